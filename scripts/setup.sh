@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the game needs on Debian 12.
+# Quick when everything is already there: apt is only called for missing packages.
+set -euo pipefail
+
+packages=(
+  build-essential cmake git pkg-config ninja-build
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
+  xvfb xauth xdotool imagemagick python3-xlib
+  appstream desktop-file-utils
+  clang libclang-rt-14-dev
+)
+if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then
+  packages+=(qqwing sgt-puzzles hyperfine)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get -o DPkg::Lock::Timeout=300 update
+  $sudo apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends "${missing[@]}"
+fi

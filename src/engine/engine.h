@@ -1,0 +1,113 @@
+// The puzzle engine: board coordinates, diagonal seeding, the solver, the
+// choice of givens and the rule check, as free functions over plain grids.
+// Plain C++: no Qt here, so the tool, the benchmarks and the board share it.
+//
+// Rows, columns, digits, boxes and cell indices are 1-based throughout;
+// 0 means "empty" for a digit and "no cell" for an index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <utility>
+
+namespace engine {
+
+// A 9x9 grid of digits 0..9, stored 0-based: grid[row - 1][col - 1].
+using TGrid = std::array<std::array<std::int32_t, 9>, 9>;
+
+// ---- Board coordinates --------------------------------------------------
+
+// Box number 1..9 of a cell index 1..81; 0 for any index outside 1..81.
+std::int32_t BoxOfIndex(std::int32_t index);
+// Box number of (row, col); a row or column outside 1..9 counts as one of 1..3.
+std::int32_t BoxOfCell(std::int32_t row, std::int32_t col);
+// (row, col) of a cell index 1..81; (0, 0) for any index outside 1..81.
+std::pair<std::int32_t, std::int32_t> IndexToRowCol(std::int32_t index);
+
+// ---- Random source ------------------------------------------------------
+
+// The generator the seeding and the givens draw from. The game passes a
+// TClockRandom; tests pass scripted ones to get exact, known results.
+class TRandom {
+  public:
+    virtual ~TRandom() = default;
+    // Re-seeds from the clock (a scripted generator may ignore it).
+    virtual void Randomize() = 0;
+    // A uniform integer 0..n-1, for n >= 1.
+    virtual std::int32_t Random(std::int32_t n) = 0;
+};
+
+// A standard engine re-seeded from a high-resolution clock. Two re-seeds never
+// share a seed, however close together they come (also across instances).
+class TClockRandom final : public TRandom {
+  public:
+    TClockRandom();
+    void Randomize() override;
+    std::int32_t Random(std::int32_t n) override;
+    std::uint64_t LastSeed() const { return FSeed; }
+
+  private:
+    std::uint64_t FSeed = 0;
+    std::mt19937_64 FEngine;
+};
+
+// ---- Diagonal seeding ---------------------------------------------------
+
+// Re-seeds rng, zeroes grid and fills boxes 1, 5 and 9 with three shuffled
+// permutations of 1..9 (501 exchanges each, 3006 draws in one sequence).
+void SeedDiagonalBoxes(TGrid& grid, TRandom& rng);
+
+// ---- Solver -------------------------------------------------------------
+
+// A digit set / candidate record: bit d stands for digit d (1..9).
+struct TCandidates {
+    std::int32_t count = 0;
+    std::uint16_t digits = 0;
+};
+
+struct TSearchEntry {
+    std::int32_t row = 0;
+    std::int32_t col = 0;
+    TCandidates candidates;
+    std::uint8_t grid[9][9] = {};
+};
+
+void ClearCandidates(TCandidates& c);
+void IncludeDigit(TCandidates& c, std::int32_t digit);
+void ExcludeDigit(TCandidates& c, std::int32_t digit);
+// Removes and returns the lowest digit of the set; 0 (record unchanged) if empty.
+std::int32_t TakeLowestDigit(TCandidates& c);
+
+// Completes grid by passes of single placements and depth-first guessing.
+// When the search is exhausted the grid is left exactly as passed in.
+void SolveGrid(TGrid& grid);
+
+// Counters a solve can report, for benchmarks and tests (optional).
+struct TSolveStats {
+    std::int64_t passes = 0;
+    std::int64_t guesses = 0;
+    std::int64_t backtracks = 0;
+    std::int32_t maxDepth = 0;
+    bool solved = false; // false when the search was exhausted
+};
+void SolveGrid(TGrid& grid, TSolveStats& stats);
+
+// ---- Givens and board check ---------------------------------------------
+
+using TMarkGiven = std::function<void(std::int32_t row, std::int32_t col)>;
+using TShownDigit = std::function<std::int32_t(std::int32_t row, std::int32_t col)>;
+
+// Re-seeds rng and marks given cells: one random cell per draw, at most seven
+// accepted draws per box. Only ever marks; never clears.
+void ChooseGivens(std::int32_t draws, TRandom& rng, const TMarkGiven& markGiven);
+
+// Shown digit of position (r, c) (1..3 each) inside box 1..9.
+std::int32_t BoxValue(const TShownDigit& shown, std::int32_t box, std::int32_t r, std::int32_t c);
+
+// True when no row, column or box holds the same value twice (0 included).
+bool CheckBoard(const TShownDigit& shown);
+bool CheckBoard(const TGrid& shown);
+
+} // namespace engine
