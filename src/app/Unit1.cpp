@@ -30,6 +30,7 @@ const char kStatusText[] = " Valtrane - https://www.valtrane.example/";
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
+    setFont(WindowFont());
     FUi->setupUi(this);
     SpeedButton1 = FUi->SpeedButton1;
     SpeedButton2 = FUi->SpeedButton2;
@@ -108,6 +109,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (first && w->window() == this) FormKeyPress(static_cast<QKeyEvent*>(event)->text());
     }
     return false;
+}
+
+QFont TForm1::WindowFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(16);
+    return font;
 }
 
 QString TForm1::WinMessage() { return DecodeThai(kWinMessage874); }

@@ -2,6 +2,7 @@
 // choice on the right, a status bar along the bottom.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstdint>
@@ -48,6 +49,8 @@ class TForm1 : public QWidget {
     // Number of draws for the checked level.
     std::int32_t LevelDraws() const;
 
+    // "Tahoma" at 16 pixels; fontconfig falls back to a Thai face for Thai text.
+    static QFont WindowFont();
     static QString WinMessage();
     static QString LoseMessage();
     // The message boxes' caption: the executable's name without folder, cut at

@@ -1,7 +1,6 @@
 // Starts the application, builds the main window, runs the event loop and
 // exits with 0 once the window is closed.
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 
 #include "Unit1.h"
@@ -11,10 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo-sudoku.png")));
 
-    // The window font, inherited by its controls and by the message boxes.
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(16);
-    QApplication::setFont(font);
+    // Message boxes are top-level windows of their own: give them the window's font.
+    QApplication::setFont(TForm1::WindowFont());
 
     TForm1 form;
     form.show();

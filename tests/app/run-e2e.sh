@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs the end-to-end scenario on its own Xvfb server.
+set -euo pipefail
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 0700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$(dirname "$0")/e2e.py" "$1"

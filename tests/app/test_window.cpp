@@ -1,0 +1,209 @@
+// The main window, offscreen: layout, levels, keys and the two verdicts.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "Unit1.h"
+
+namespace {
+
+const QString kWin = QStringLiteral("ยินดีด้วย คุณเล่นได้เก่งมาก");
+const QString kLose = QStringLiteral("เสียใจด้วยยังไม่ถูกต้อง");
+
+struct SeenBox {
+    bool shown = false;
+    QString title, text;
+    int buttons = 0;
+};
+
+// Answers the next modal message box with OK and reports what it showed.
+SeenBox ClickAndAnswer(QAbstractButton* button) {
+    SeenBox seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = {true, box->windowTitle(), box->text(), int(box->buttons().size())};
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return seen;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form = std::make_unique<TForm1>();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    // Presses a key through the window system, so it reaches the focused
+    // widget first, as a real key press does.
+    void Type(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(form->windowHandle(), key, mods);
+    }
+    void TypeText(const QString& text) {
+        QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key_unknown, text,
+                            Qt::NoModifier);
+    }
+    TSudokuPuzzle& Board() { return *form->Puzzle(); }
+    // First cell, row-major, that is not a given.
+    TSudokuCell* FirstOpenCell() {
+        for (int r = 1; r <= 9; ++r)
+            for (int c = 1; c <= 9; ++c)
+                if (!Board().Cell(r, c)->FixedNum()) return Board().Cell(r, c);
+        return nullptr;
+    }
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(WindowTest, LayoutMatchesTheForm) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvo Sudoku  1.0t"));
+    EXPECT_EQ(form->size(), QSize(708, 567));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    struct Row {
+        QWidget* w;
+        QRect geometry;
+        QString text;
+    };
+    const Row rows[] = {
+        {form->SpeedButton1, {560, 84, 133, 36}, QStringLiteral("เล่นใหม่")},
+        {form->SpeedButton2, {560, 123, 133, 36}, QStringLiteral("ยอมแพ้")},
+        {form->SpeedButton3, {560, 161, 133, 36}, QStringLiteral("ตรวจกระดาน")},
+        {form->Label1, {560, 20, 133, 25}, QStringLiteral("เกมซูโดกุ")},
+        {form->Label2, {560, 44, 133, 25}, QStringLiteral("รุ่น ๑.๐ท")},
+        {form->GroupBox1, {560, 203, 133, 58}, QStringLiteral(" ระดับเกม ")},
+        {form->RadioButton1, {12, 28, 33, 17}, QStringLiteral("1")},
+        {form->RadioButton2, {51, 27, 31, 17}, QStringLiteral("2")},
+        {form->RadioButton3, {88, 26, 37, 17}, QStringLiteral("3")},
+        {form->StatusBar1, {0, 548, 708, 19}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.w->objectName().toStdString());
+        EXPECT_EQ(row.w->geometry(), row.geometry);
+        if (auto* b = qobject_cast<QAbstractButton*>(row.w)) EXPECT_EQ(b->text(), row.text);
+        if (auto* l = qobject_cast<QLabel*>(row.w)) {
+            EXPECT_EQ(l->text(), row.text);
+            EXPECT_EQ(l->alignment(), Qt::AlignCenter);
+            EXPECT_TRUE(l->autoFillBackground());
+            EXPECT_EQ(l->palette().color(QPalette::Window), QColor(128, 128, 128));
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(row.w)) EXPECT_EQ(g->title(), row.text);
+    }
+    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral(" Valtrane - ")));
+    EXPECT_TRUE(form->RadioButton1->isChecked());
+    EXPECT_EQ(form->font().pixelSize(), 16);
+
+    // Only the radio buttons take the keyboard focus.
+    for (QWidget* w : {static_cast<QWidget*>(form->SpeedButton1), static_cast<QWidget*>(form->SpeedButton2),
+                       static_cast<QWidget*>(form->SpeedButton3), static_cast<QWidget*>(form->Puzzle())})
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(form->RadioButton2->focusPolicy(), Qt::NoFocus);
+
+    EXPECT_EQ(Board().geometry(), QRect(4, 4, 538, 538));
+    EXPECT_EQ(Board().parentWidget(), form.get());
+    EXPECT_EQ(Board().Mode(), smNone);
+}
+
+TEST_F(WindowTest, LevelChoiceGivesTheNumberOfDraws) {
+    EXPECT_EQ(form->LevelDraws(), 80);
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+    EXPECT_EQ(form->LevelDraws(), 60);
+    QTest::mouseClick(form->RadioButton3, Qt::LeftButton);
+    EXPECT_EQ(form->LevelDraws(), 40);
+    EXPECT_FALSE(form->RadioButton1->isChecked());
+
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(Board().Mode(), smPlay);
+    int givens = 0;
+    for (int r = 1; r <= 9; ++r)
+        for (int c = 1; c <= 9; ++c) givens += Board().Cell(r, c)->FixedNum();
+    EXPECT_GE(givens, 1);
+    EXPECT_LE(givens, 40);
+}
+
+TEST_F(WindowTest, OnlyTheTenDigitCharactersReachTheBoard) {
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    TSudokuCell* cell = FirstOpenCell();
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(29, 45));
+    ASSERT_TRUE(cell->Selected());
+
+    Type(Qt::Key_5);
+    EXPECT_EQ(cell->NumValue(), 5);
+    Type(Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_EQ(cell->NumValue(), 7);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Down})
+        Type(key);
+    TypeText(QStringLiteral("๕"));
+    EXPECT_EQ(cell->NumValue(), 7);
+    Type(Qt::Key_0);
+    EXPECT_EQ(cell->NumValue(), 0);
+
+    // With a radio button focused the digit still reaches the board, and the level stays.
+    form->RadioButton2->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->RadioButton2);
+    Type(Qt::Key_3);
+    EXPECT_EQ(cell->NumValue(), 3);
+    EXPECT_TRUE(form->RadioButton1->isChecked());
+}
+
+TEST_F(WindowTest, CheckBoardShowsTheVerdictInAModalBox) {
+    SeenBox before = ClickAndAnswer(form->SpeedButton3);
+    ASSERT_TRUE(before.shown);
+    EXPECT_EQ(before.text, kLose);
+    EXPECT_EQ(before.buttons, 1);
+    EXPECT_EQ(before.title, TForm1::ApplicationTitle(QCoreApplication::applicationFilePath()));
+
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton); // give up before a game: nothing
+    EXPECT_EQ(Board().Mode(), smNone);
+
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    SeenBox after = ClickAndAnswer(form->SpeedButton3);
+    ASSERT_TRUE(after.shown);
+    EXPECT_EQ(after.text, kWin);
+}
+
+TEST(WindowTexts, MessagesDecodeFromThaiCodePage) {
+    EXPECT_EQ(TForm1::WinMessage(), kWin);
+    EXPECT_EQ(TForm1::WinMessage().size(), 27);
+    EXPECT_EQ(TForm1::LoseMessage(), kLose);
+    EXPECT_EQ(TForm1::LoseMessage().size(), 23);
+}
+
+TEST(WindowTexts, ApplicationTitleFromExecutableName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"build/orvo-sudoku", "orvo-sudoku"},
+        {"/usr/bin/Orvo-Sudoku", "Orvo-sudoku"},
+        {"C/SUDOKU.EXE", "Sudoku"},
+        {"/opt/my.game.v2", "my"},
+        {"x", "x"},
+    };
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(TForm1::ApplicationTitle(QString::fromUtf8(path)), QString::fromUtf8(title))
+            << path;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(TForm1::WindowFont());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
