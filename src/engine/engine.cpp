@@ -1,0 +1,403 @@
+#include "engine.h"
+#include "solver_state.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstring>
+
+namespace engine {
+
+// ---- Board coordinates --------------------------------------------------
+
+std::int32_t BoxOfIndex(std::int32_t index) {
+    if (index < 1 || index > 81) return 0;
+    const std::int32_t row = (index - 1) / 9 + 1;
+    const std::int32_t col = (index - 1) % 9 + 1;
+    return BoxOfCell(row, col);
+}
+
+std::int32_t BoxOfCell(std::int32_t row, std::int32_t col) {
+    // Anything off the board falls into the first band or stack.
+    const std::int32_t band = (row >= 1 && row <= 9) ? (row - 1) / 3 : 0;
+    const std::int32_t stack = (col >= 1 && col <= 9) ? (col - 1) / 3 : 0;
+    return 3 * band + stack + 1;
+}
+
+std::pair<std::int32_t, std::int32_t> IndexToRowCol(std::int32_t index) {
+    if (index < 1 || index > 81) return {0, 0};
+    return {(index - 1) / 9 + 1, (index - 1) % 9 + 1};
+}
+
+// ---- Random source ------------------------------------------------------
+
+namespace {
+// Shared by every TClockRandom so that two re-seeds in the same clock tick,
+// from the same or different instances, still get different seeds.
+std::atomic<std::uint64_t> lastSeed{0};
+
+std::uint64_t NextSeed() {
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    std::uint64_t prev = lastSeed.load(std::memory_order_relaxed);
+    std::uint64_t next;
+    do {
+        next = std::max(now, prev + 1);
+    } while (!lastSeed.compare_exchange_weak(prev, next, std::memory_order_relaxed));
+    return next;
+}
+} // namespace
+
+TClockRandom::TClockRandom() {
+    Randomize();
+}
+
+void TClockRandom::Randomize() {
+    FSeed = NextSeed();
+    FEngine.seed(FSeed);
+}
+
+std::int32_t TClockRandom::Random(std::int32_t n) {
+    if (n <= 1) return 0;
+    return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
+}
+
+// ---- Diagonal seeding ---------------------------------------------------
+
+void SeedDiagonalBoxes(TGrid& grid, TRandom& rng) {
+    rng.Randomize();
+    for (auto& row : grid)
+        row.fill(0);
+    for (const int r0 : {0, 3, 6}) { // boxes 1, 5 and 9, in this order
+        std::array<std::int32_t, 9> list = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        for (int i = 0; i < 501; ++i) {
+            const std::int32_t a = rng.Random(9);
+            const std::int32_t b = rng.Random(9);
+            if (a != b) std::swap(list[a], list[b]);
+        }
+        for (int p = 0; p < 9; ++p)
+            grid[r0 + p / 3][r0 + p % 3] = list[p];
+    }
+}
+
+// ---- Candidate records --------------------------------------------------
+
+namespace {
+constexpr std::uint16_t kAllDigits = 0x3FE; // bits 1..9
+constexpr bool IsDigit(std::int32_t d) {
+    return d >= 1 && d <= 9;
+}
+} // namespace
+
+void ClearCandidates(TCandidates& c) {
+    c.count = 0;
+    c.digits = 0;
+}
+
+void IncludeDigit(TCandidates& c, std::int32_t digit) {
+    if (!IsDigit(digit)) return;
+    const auto bit = static_cast<std::uint16_t>(1u << digit);
+    if (!(c.digits & bit)) {
+        c.digits |= bit;
+        ++c.count;
+    }
+}
+
+void ExcludeDigit(TCandidates& c, std::int32_t digit) {
+    if (!IsDigit(digit)) return;
+    const auto bit = static_cast<std::uint16_t>(1u << digit);
+    if (c.digits & bit) {
+        c.digits &= static_cast<std::uint16_t>(~bit);
+        --c.count;
+    }
+}
+
+std::int32_t TakeLowestDigit(TCandidates& c) {
+    if (c.digits == 0) return 0;
+    const std::int32_t digit = std::countr_zero(c.digits);
+    c.digits &= static_cast<std::uint16_t>(c.digits - 1);
+    --c.count;
+    return digit;
+}
+
+// ---- Solver: named operations -------------------------------------------
+
+namespace detail {
+
+void TSolverState::LoadGrid(const TGrid& solution) {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            grid[r][c] = static_cast<std::uint8_t>(IsDigit(solution[r][c]) ? solution[r][c] : 0);
+}
+
+void TSolverState::UpdateRowSet(std::int32_t row) {
+    TCandidates& set = rowSets[row - 1];
+    ClearCandidates(set);
+    for (int c = 0; c < 9; ++c)
+        IncludeDigit(set, grid[row - 1][c]);
+}
+
+void TSolverState::UpdateColSet(std::int32_t col) {
+    TCandidates& set = colSets[col - 1];
+    ClearCandidates(set);
+    for (int r = 0; r < 9; ++r)
+        IncludeDigit(set, grid[r][col - 1]);
+}
+
+void TSolverState::UpdateBoxSet(std::int32_t row, std::int32_t col) {
+    const std::int32_t box = BoxOfCell(row, col);
+    TCandidates& set = boxSets[box - 1];
+    ClearCandidates(set);
+    const int r0 = 3 * ((box - 1) / 3);
+    const int c0 = 3 * ((box - 1) % 3);
+    for (int r = r0; r < r0 + 3; ++r)
+        for (int c = c0; c < c0 + 3; ++c)
+            IncludeDigit(set, grid[r][c]);
+}
+
+void TSolverState::UpdateAllSets() {
+    for (int box = 1; box <= 9; ++box)
+        UpdateBoxSet(3 * ((box - 1) / 3) + 1, 3 * ((box - 1) % 3) + 1);
+    for (int row = 1; row <= 9; ++row)
+        UpdateRowSet(row);
+    for (int col = 1; col <= 9; ++col)
+        UpdateColSet(col);
+}
+
+TCandidates TSolverState::CellCandidates(std::int32_t row, std::int32_t col) const {
+    TCandidates result{9, kAllDigits};
+    const TCandidates* sets[3] = {&rowSets[row - 1], &colSets[col - 1],
+                                  &boxSets[BoxOfCell(row, col) - 1]};
+    for (const TCandidates* set : sets)
+        for (int d = 1; d <= 9; ++d)
+            if (set->digits & (1u << d)) ExcludeDigit(result, d);
+    return result;
+}
+
+bool TSolverState::AllCountsZero() const {
+    for (const auto& row : records)
+        for (const TCandidates& rec : row)
+            if (rec.count != 0) return false;
+    return true;
+}
+
+void TSolverState::WriteBackGrid(TGrid& solution) const {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            solution[r][c] = grid[r][c];
+}
+
+} // namespace detail
+
+// ---- Solver -------------------------------------------------------------
+//
+// Passes of single placements and depth-first guessing, over bit masks. Step
+// for step this is the named operations' algorithm; the differences are
+// constant factors only:
+//  - a placement adds its digit to the three sets instead of rebuilding them
+//    from the grid (same sets), and the sets carry over to the next pass
+//    unless a backtrack restored an older grid;
+//  - the candidate records are not stored: the scan ORs them together for the
+//    all-counts-zero test and keeps the first empty cell with the fewest
+//    candidates, which is the guess cell whenever the pass placed nothing;
+//  - a push after a backtrack rewrites the same entry with the same cell and
+//    grid, so only its untried candidates are written back.
+
+namespace {
+
+struct TCellPlace {
+    std::uint8_t row, col, box;
+};
+
+constexpr std::array<TCellPlace, 81> MakePlaces() {
+    std::array<TCellPlace, 81> places{};
+    for (int i = 0; i < 81; ++i)
+        places[i] = {static_cast<std::uint8_t>(i / 9), static_cast<std::uint8_t>(i % 9),
+                     static_cast<std::uint8_t>(i / 27 * 3 + i % 9 / 3)};
+    return places;
+}
+constexpr std::array<TCellPlace, 81> kPlaces = MakePlaces();
+
+// One stack entry: the grid before a guess, the guess cell and its untried candidates.
+struct TFastEntry {
+    std::uint8_t grid[81];
+    std::uint8_t cell;
+    std::uint16_t candidates;
+};
+
+struct TSets {
+    std::uint16_t rows[9], cols[9], boxes[9];
+
+    void Rebuild(const std::uint8_t* grid) {
+        std::memset(this, 0, sizeof *this);
+        for (int i = 0; i < 81; ++i)
+            Add(i, grid[i]);
+    }
+    void Add(int cell, std::uint32_t digit) {
+        const auto bit = static_cast<std::uint16_t>((1u << digit) & kAllDigits);
+        rows[kPlaces[cell].row] |= bit;
+        cols[kPlaces[cell].col] |= bit;
+        boxes[kPlaces[cell].box] |= bit;
+    }
+};
+
+void Solve(TGrid& solution, TSolveStats* stats) {
+    std::uint8_t work[81];
+    for (int i = 0; i < 81; ++i) {
+        const std::int32_t v = solution[i / 9][i % 9];
+        work[i] = static_cast<std::uint8_t>(IsDigit(v) ? v : 0);
+    }
+
+    TFastEntry stack[82]; // entries 1..81 in use; left uninitialised on purpose
+    int depth = 1;
+    TSets sets;
+    bool setsValid = false;
+    std::int64_t passes = 0, guesses = 0, backtracks = 0;
+    std::int32_t maxDepth = 0;
+
+    const auto finish = [&](bool solved) {
+        if (!stats) return;
+        stats->passes = passes;
+        stats->guesses = guesses;
+        stats->backtracks = backtracks;
+        stats->maxDepth = maxDepth;
+        stats->solved = solved;
+    };
+
+    for (;;) {
+        ++passes;
+        if (!setsValid) sets.Rebuild(work);
+        setsValid = true;
+
+        bool changed = false;
+        std::uint16_t anyCandidate = 0;
+        int best = 9;
+        int guessCell = -1;
+        std::uint16_t guessDigits = 0;
+        for (int i = 0; i < 81; ++i) {
+            const TCellPlace p = kPlaces[i];
+            const auto digits = static_cast<std::uint16_t>(
+                kAllDigits & ~(sets.rows[p.row] | sets.cols[p.col] | sets.boxes[p.box]));
+            if (work[i] == 0) {
+                const int count = std::popcount(digits);
+                if (count == 1) { // a single: placed at once, its record left at 0
+                    const int digit = std::countr_zero(digits);
+                    work[i] = static_cast<std::uint8_t>(digit);
+                    sets.rows[p.row] |= digits;
+                    sets.cols[p.col] |= digits;
+                    sets.boxes[p.box] |= digits;
+                    changed = true;
+                    continue;
+                }
+                if (count < best) {
+                    best = count;
+                    guessCell = i;
+                    guessDigits = digits;
+                }
+            }
+            anyCandidate |= digits;
+        }
+
+        if (anyCandidate == 0) { // every count is 0: complete
+            for (int i = 0; i < 81; ++i)
+                solution[i / 9][i % 9] = work[i];
+            finish(true);
+            return;
+        }
+        if (changed) continue;
+
+        // Guess step. Without a guess cell there is no digit to try.
+        int cell = guessCell;
+        std::uint16_t candidates = guessCell >= 0 ? guessDigits : 0;
+        bool popped = false;
+        while (candidates == 0 && depth > 1) {
+            --depth;
+            ++backtracks;
+            popped = true;
+            cell = stack[depth].cell;
+            candidates = stack[depth].candidates;
+            std::memcpy(work, stack[depth].grid, sizeof work);
+        }
+        if (candidates == 0) { // exhausted: the solution grid stays as it was
+            finish(false);
+            return;
+        }
+        const int digit = std::countr_zero(candidates);
+        candidates &= static_cast<std::uint16_t>(candidates - 1);
+
+        TFastEntry& entry = stack[depth];
+        if (!popped) {
+            std::memcpy(entry.grid, work, sizeof work);
+            entry.cell = static_cast<std::uint8_t>(cell);
+        }
+        entry.candidates = candidates;
+        if (depth < 81) ++depth;
+        ++guesses;
+        maxDepth = std::max(maxDepth, depth - 1);
+
+        work[cell] = static_cast<std::uint8_t>(digit);
+        if (popped)
+            setsValid = false;
+        else
+            sets.Add(cell, static_cast<std::uint32_t>(digit));
+    }
+}
+
+} // namespace
+
+void SolveGrid(TGrid& grid) {
+    Solve(grid, nullptr);
+}
+
+void SolveGrid(TGrid& grid, TSolveStats& stats) {
+    Solve(grid, &stats);
+}
+
+// ---- Givens and board check ---------------------------------------------
+
+void ChooseGivens(std::int32_t draws, TRandom& rng, const TMarkGiven& markGiven) {
+    rng.Randomize();
+    std::int32_t accepted[10] = {}; // by box number; a repeated hit counts too
+    for (std::int32_t i = 0; i < draws; ++i) {
+        const std::int32_t row = rng.Random(9) + 1;
+        const std::int32_t col = rng.Random(9) + 1;
+        const std::int32_t box = BoxOfCell(row, col);
+        if (accepted[box] < 7) {
+            markGiven(row, col);
+            ++accepted[box];
+        }
+    }
+}
+
+std::int32_t BoxValue(const TShownDigit& shown, std::int32_t box, std::int32_t r, std::int32_t c) {
+    return shown(3 * ((box - 1) / 3) + r, 3 * ((box - 1) % 3) + c);
+}
+
+bool CheckBoard(const TShownDigit& shown) {
+    for (int row = 1; row <= 9; ++row)
+        for (int a = 1; a <= 8; ++a)
+            for (int b = a + 1; b <= 9; ++b)
+                if (shown(row, a) == shown(row, b)) return false;
+    for (int a = 1; a <= 8; ++a)
+        for (int col = 1; col <= 9; ++col)
+            for (int b = a + 1; b <= 9; ++b)
+                if (shown(a, col) == shown(b, col)) return false;
+    std::int32_t table[10][10];
+    for (int box = 1; box <= 9; ++box)
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c)
+                table[box][3 * (r - 1) + c] = BoxValue(shown, box, r, c);
+    for (int box = 1; box <= 9; ++box)
+        for (int m = 1; m <= 8; ++m)
+            for (int n = m + 1; n <= 9; ++n)
+                if (table[box][m] == table[box][n]) return false;
+    return true;
+}
+
+bool CheckBoard(const TGrid& shown) {
+    return CheckBoard(
+        [&shown](std::int32_t row, std::int32_t col) { return shown[row - 1][col - 1]; });
+}
+
+} // namespace engine

@@ -1,0 +1,29 @@
+// Text form of grids for the engine tool: one grid per line, 81 characters in
+// row-major order, '1'-'9' a digit, '0' or '.' an empty cell. Kept apart from
+// the tool's main so that a fuzz target can drive the parser on its own.
+#pragma once
+
+#include "engine.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace gridio {
+
+constexpr std::size_t kGridChars = 81;
+
+// Parses one line (without its '\n'; one trailing '\r' of a CRLF line is
+// dropped). On success fills grid and returns true; otherwise leaves grid
+// alone, puts what is wrong into error and returns false. Never throws on any
+// input; an empty line is an error like any other line of the wrong length.
+bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error);
+
+// The error for a line of the wrong length (length without the '\r' of CRLF).
+std::string LengthError(std::size_t length);
+
+// Writes the 81 characters of grid into out, '.' for an empty cell (and for
+// any value outside 1..9).
+void FormatGrid(const engine::TGrid& grid, char* out);
+
+} // namespace gridio
