@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Start-up time (process start until its window is mapped) and resident memory
+two seconds later, for the game and for sgt-solo, alternating in one run.
+
+Run through bench/startup.sh, which provides the Xvfb server.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from Xlib import X, display
+
+RUNS = int(os.environ.get("RUNS", "7"))
+
+
+def measure(cmd, env):
+    d = display.Display()
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    d.sync()
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mapped = None
+    while mapped is None:
+        ev = d.next_event()
+        if ev.type == X.MapNotify and not ev.override:
+            mapped = time.perf_counter() - start
+    time.sleep(2.0)
+    rss_kb = 0
+    with open(f"/proc/{proc.pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                rss_kb = int(line.split()[1])
+    proc.terminate()
+    proc.wait(timeout=10)
+    d.close()
+    return mapped * 1000.0, rss_kb / 1024.0
+
+
+def main():
+    game = sys.argv[1]
+    peer = "/usr/games/sgt-solo" if os.path.exists("/usr/games/sgt-solo") else "sgt-solo"
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    results = {"orvo-sudoku": [], "sgt-solo": []}
+    for _ in range(RUNS):
+        results["orvo-sudoku"].append(measure([game], env))
+        results["sgt-solo"].append(measure([peer], env))
+    med = {}
+    for name, rows in results.items():
+        t = statistics.median(r[0] for r in rows)
+        m = statistics.median(r[1] for r in rows)
+        med[name] = (t, m)
+        print(f"{name:12s} map {t:7.1f} ms (min {min(r[0] for r in rows):.1f})   RSS {m:6.1f} MB   ({RUNS} runs)")
+    print(f"ratio orvo/sgt-solo: start-up {med['orvo-sudoku'][0] / med['sgt-solo'][0]:.2f}  "
+          f"memory {med['orvo-sudoku'][1] / med['sgt-solo'][1]:.2f}")
+
+
+if __name__ == "__main__":
+    main()
