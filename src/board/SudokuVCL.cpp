@@ -1,0 +1,307 @@
+#include "SudokuVCL.h"
+
+#include <QGuiApplication>
+#include <QString>
+
+namespace {
+
+bool IsDigit(std::int32_t value) {
+    return value >= 1 && value <= 9;
+}
+
+} // namespace
+
+// ---- TSudokuCell ------------------------------------------------------------
+
+TSudokuCell::TSudokuCell(TComponent* AOwner)
+    : TGraphicControl(AOwner), FBitmap(std::make_unique<TBitmap>()) {
+    // Drawn at the screen's pixel ratio so the cell stays sharp when scaled.
+    if (qGuiApp) FBitmap->SetDevicePixelRatio(qGuiApp->devicePixelRatio());
+    FBitmap->SetSize(CellSize, CellSize);
+    FBitmap->SetPixelFormat(pf24bit);
+    SetOpaque(true);
+    SetWidth(CellSize);
+    SetHeight(CellSize);
+    LayoutMarkBoxes();
+    // No parent yet: render only; the first paint shows the image.
+    Render();
+}
+
+TSudokuCell::~TSudokuCell() = default;
+
+void TSudokuCell::LayoutMarkBoxes() {
+    for (std::int32_t i = 0; i <= 1; ++i)
+        for (std::int32_t j = 0; j <= 4; ++j)
+            FMarkRects[5 * i + j] = TRect{2 + 11 * j, 2 + 12 * i, 12 + 11 * j, 13 + 12 * i};
+}
+
+void TSudokuCell::Changed() {
+    Render();
+    Repaint();
+}
+
+void TSudokuCell::SetNumValue(std::int32_t value) {
+    if (value == FNumValue) return;
+    FNumValue = IsDigit(value) ? value : 0;
+    Changed();
+}
+
+void TSudokuCell::SetSelected(bool value) {
+    if (value == FSelected) return;
+    FSelected = value;
+    Changed();
+}
+
+void TSudokuCell::SetHilight(bool value) {
+    if (value == FHilight) return;
+    FHilight = value;
+    if (!FSelected) Changed();
+}
+
+void TSudokuCell::SetFixedNum(bool value) {
+    if (value == FFixedNum) return;
+    FFixedNum = value;
+    Changed();
+}
+
+void TSudokuCell::SetColor(TColor& field, TColor value) {
+    if (value == field) return;
+    field = value;
+    Changed();
+}
+
+void TSudokuCell::ClearMarks() {
+    FMarks.fill(false);
+}
+
+void TSudokuCell::Render() {
+    TCanvas& canvas = FBitmap->Canvas();
+    TCanvasDrawScope scope(canvas);
+
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = FSelected ? FBgColorC : (FHilight ? FBgColorB : FBgColorA);
+    canvas.Pen.Color = FFgColor;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(0, 0, CellSize, CellSize);
+
+    if (IsDigit(FNumValue)) {
+        canvas.Brush.Style = bsClear;
+        canvas.Font.Name = QStringLiteral("Arial");
+        canvas.Font.Size = 20;
+        canvas.Font.Style = {fsBold};
+        canvas.Font.Color = FFixedNum ? FNumValueColorB : FNumValueColorA;
+        canvas.DrawText(QString::number(FNumValue), TRect{0, 0, CellSize, CellSize});
+    } else if (!FFixedNum) {
+        canvas.Font.Name = QStringLiteral("Arial");
+        canvas.Font.Size = 6;
+        canvas.Font.Style = {};
+        for (std::int32_t k = 0; k <= 9; ++k) {
+            canvas.Pen.Color = FMarkFgColor;
+            canvas.Brush.Color = FMarkBgColor;
+            canvas.Brush.Style = bsSolid;
+            const TRect& box = FMarkRects[k];
+            canvas.Rectangle(box);
+            if (k >= 1) {
+                canvas.Font.Color = FMarks[k] ? FMarkNumColor : FMarkFgColor;
+                canvas.DrawText(QString::number(k),
+                                TRect{box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1});
+            }
+        }
+    }
+}
+
+void TSudokuCell::Paint() {
+    TGraphicControl::Paint();
+    Canvas().Draw(0, 0, *FBitmap);
+}
+
+void TSudokuCell::Resize() {
+    TGraphicControl::Resize();
+    SetWidth(CellSize);
+    SetHeight(CellSize);
+}
+
+void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X,
+                            std::int32_t Y) {
+    for (std::int32_t k = 0; k <= 9; ++k) {
+        if (PtInRect(FMarkRects[k], TPoint{X, Y}) && !FFixedNum) {
+            if (k == 0)
+                ClearMarks();
+            else
+                FMarks[k] = !FMarks[k];
+            Changed();
+            return;
+        }
+    }
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    Changed();
+}
+
+void TSudokuCell::MouseMove(TShiftState Shift, std::int32_t X, std::int32_t Y) {
+    TGraphicControl::MouseMove(Shift, X, Y);
+}
+
+void TSudokuCell::MouseUp(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) {
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TSudokuCell::DevicePixelRatioChanged() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == FBitmap->DevicePixelRatio()) return;
+    FBitmap->SetDevicePixelRatio(ratio);
+    Render();
+    update();
+}
+
+// ---- TSudokuPuzzle ----------------------------------------------------------
+
+TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetOpaque(true);
+    FBgColor = clWhite;
+    FFgColor = clGray;
+    FSelectedIndex = 0;
+    FMode = smNone;
+    std::intptr_t count = 0;
+    for (std::int32_t row = 1; row <= 9; ++row) {
+        for (std::int32_t col = 1; col <= 9; ++col) {
+            ++count;
+            auto* cell = new TSudokuCell(this);
+            FCells[row - 1][col - 1] = cell;
+            cell->SetParent(this);
+            cell->SetLeft(CellOffset(col));
+            cell->SetTop(CellOffset(row));
+            cell->SetBgColorA(FBgColor);
+            cell->SetFgColor(FFgColor);
+            cell->SetTag(count);
+            cell->SetOnMouseDown(
+                [this](TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X,
+                       std::int32_t Y) { CellMouseDown(Sender, Button, Shift, X, Y); });
+        }
+    }
+}
+
+TSudokuPuzzle::~TSudokuPuzzle() = default;
+
+TSudokuCell* TSudokuPuzzle::Cell(std::int32_t row, std::int32_t col) const {
+    if (!IsDigit(row) || !IsDigit(col)) return nullptr;
+    return FCells[row - 1][col - 1];
+}
+
+void TSudokuPuzzle::Paint() {
+    Canvas().Brush.Style = bsSolid;
+    Canvas().Brush.Color = FFgColor;
+    Canvas().FillRect(ClientRect());
+}
+
+void TSudokuPuzzle::Resize() {
+    TCustomControl::Resize();
+    SetWidth(BoardSize);
+    SetHeight(BoardSize);
+}
+
+void TSudokuPuzzle::SetBgColor(TColor value) {
+    if (value == FBgColor) return;
+    FBgColor = value;
+    Repaint();
+    for (auto& row : FCells)
+        for (TSudokuCell* cell : row)
+            cell->SetBgColorA(value);
+}
+
+void TSudokuPuzzle::SetFgColor(TColor value) {
+    if (value == FFgColor) return;
+    FFgColor = value;
+    Repaint();
+    for (auto& row : FCells)
+        for (TSudokuCell* cell : row)
+            cell->SetFgColor(value);
+}
+
+void TSudokuPuzzle::CellMouseDown(TObject* Sender, TMouseButton Button, TShiftState, std::int32_t,
+                                  std::int32_t) {
+    if (FMode == smNone) return;
+    auto* cell = dynamic_cast<TSudokuCell*>(Sender);
+    if (!cell) return;
+    if (Button != mbLeft) {
+        ShowSelection(false);
+        FSelectedIndex = 0;
+        return;
+    }
+    if (cell->FixedNum()) return;
+    ShowSelection(false);
+    FSelectedIndex = static_cast<std::int32_t>(cell->Tag());
+    ShowSelection(true);
+}
+
+void TSudokuPuzzle::ShowSelection(bool on) {
+    if (FSelectedIndex < 1 || FSelectedIndex > 81) return;
+    const auto [row, col] = engine::IndexToRowCol(FSelectedIndex);
+    FCells[row - 1][col - 1]->SetSelected(on);
+    HighlightBox(on);
+    for (std::int32_t k = 1; k <= 9; ++k) {
+        FCells[row - 1][k - 1]->SetHilight(on);
+        FCells[k - 1][col - 1]->SetHilight(on);
+    }
+}
+
+void TSudokuPuzzle::HighlightBox(bool on) {
+    if (FSelectedIndex < 1 || FSelectedIndex > 81) return;
+    const std::int32_t box = engine::BoxOfIndex(FSelectedIndex);
+    const std::int32_t top = 3 * ((box - 1) / 3) + 1;
+    const std::int32_t left = 3 * ((box - 1) % 3) + 1;
+    for (std::int32_t row = top; row < top + 3; ++row)
+        for (std::int32_t col = left; col < left + 3; ++col)
+            FCells[row - 1][col - 1]->SetHilight(on);
+}
+
+void TSudokuPuzzle::EnterNumber(std::int32_t digit) {
+    if (FMode == smNone) return;
+    if (FSelectedIndex < 1 || FSelectedIndex > 81) return;
+    const auto [row, col] = engine::IndexToRowCol(FSelectedIndex);
+    TSudokuCell* cell = FCells[row - 1][col - 1];
+    if (cell->FixedNum()) return;
+    cell->SetNumValue(digit);
+}
+
+void TSudokuPuzzle::ClearBoard() {
+    for (auto& row : FCells) {
+        for (TSudokuCell* cell : row) {
+            cell->SetNumValue(0);
+            cell->SetSelected(false);
+            cell->SetHilight(false);
+            cell->SetFixedNum(false);
+            cell->ClearMarks();
+            cell->Render();
+            cell->Repaint();
+        }
+    }
+}
+
+void TSudokuPuzzle::NewGame(std::int32_t draws) {
+    ClearBoard();
+    engine::SeedDiagonalBoxes(FSolution, FRandom);
+    engine::SolveGrid(FSolution);
+    engine::ChooseGivens(draws, FRandom, [this](std::int32_t row, std::int32_t col) {
+        if (TSudokuCell* cell = Cell(row, col)) cell->SetFixedNum(true);
+    });
+    for (std::int32_t row = 1; row <= 9; ++row)
+        for (std::int32_t col = 1; col <= 9; ++col)
+            if (FCells[row - 1][col - 1]->FixedNum())
+                FCells[row - 1][col - 1]->SetNumValue(FSolution[row - 1][col - 1]);
+    FMode = smPlay;
+}
+
+void TSudokuPuzzle::GiveUp() {
+    if (FMode == smPlay)
+        for (std::int32_t row = 1; row <= 9; ++row)
+            for (std::int32_t col = 1; col <= 9; ++col)
+                FCells[row - 1][col - 1]->SetNumValue(FSolution[row - 1][col - 1]);
+    FMode = smNone;
+}
+
+bool TSudokuPuzzle::CheckBoard() {
+    return engine::CheckBoard([this](std::int32_t row, std::int32_t col) {
+        const TSudokuCell* cell = Cell(row, col);
+        return cell ? cell->NumValue() : 0;
+    });
+}

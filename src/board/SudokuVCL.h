@@ -1,0 +1,151 @@
+// The board view: TSudokuCell shows one cell and keeps its pencil marks;
+// TSudokuPuzzle holds a whole game, shows it through 81 cells and is the only
+// caller of the puzzle engine.
+#pragma once
+
+#include "engine.h"
+#include "platform/controls.h"
+#include "platform/graphics.h"
+#include "platform/types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+enum TSudokuMode : std::uint8_t { smNone, smPlay, smSolve };
+
+// One cell, 58x58 pixels. Every state change redraws its off-screen image and
+// repaints the cell at once; painting only copies the image.
+class TSudokuCell : public TGraphicControl {
+  public:
+    static constexpr std::int32_t CellSize = 58;
+
+    explicit TSudokuCell(TComponent* AOwner);
+    ~TSudokuCell() override;
+
+    std::int32_t NumValue() const { return FNumValue; }
+    // Anything outside 1..9 is stored as 0 (an empty cell).
+    void SetNumValue(std::int32_t value);
+    bool Selected() const { return FSelected; }
+    void SetSelected(bool value);
+    bool Hilight() const { return FHilight; }
+    // A selected cell stores the flag without redrawing: its look does not depend on it.
+    void SetHilight(bool value);
+    bool FixedNum() const { return FFixedNum; }
+    void SetFixedNum(bool value);
+
+    TColor BgColorA() const { return FBgColorA; }
+    void SetBgColorA(TColor value) { SetColor(FBgColorA, value); }
+    TColor BgColorB() const { return FBgColorB; }
+    void SetBgColorB(TColor value) { SetColor(FBgColorB, value); }
+    TColor BgColorC() const { return FBgColorC; }
+    void SetBgColorC(TColor value) { SetColor(FBgColorC, value); }
+    TColor FgColor() const { return FFgColor; }
+    void SetFgColor(TColor value) { SetColor(FFgColor, value); }
+    TColor MarkBgColor() const { return FMarkBgColor; }
+    void SetMarkBgColor(TColor value) { SetColor(FMarkBgColor, value); }
+    TColor MarkFgColor() const { return FMarkFgColor; }
+    void SetMarkFgColor(TColor value) { SetColor(FMarkFgColor, value); }
+    TColor MarkNumColor() const { return FMarkNumColor; }
+    void SetMarkNumColor(TColor value) { SetColor(FMarkNumColor, value); }
+    TColor NumValueColorA() const { return FNumValueColorA; }
+    void SetNumValueColorA(TColor value) { SetColor(FNumValueColorA, value); }
+    TColor NumValueColorB() const { return FNumValueColorB; }
+    void SetNumValueColorB(TColor value) { SetColor(FNumValueColorB, value); }
+
+    // Pencil mark k (1..9); false for any other k.
+    bool Mark(std::int32_t k) const { return k >= 1 && k <= 9 && FMarks[k]; }
+    // Box k (0 = clear-all, 1..9 = marks) in the cell's coordinates.
+    const TRect& MarkRect(std::int32_t k) const { return FMarkRects.at(k); }
+
+    // Clears all marks without redrawing; callers follow with Render and a repaint.
+    void ClearMarks();
+    // Redraws the off-screen image from the state; does not repaint.
+    void Render();
+    const TBitmap& Bitmap() const { return *FBitmap; }
+
+  protected:
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
+    void MouseMove(TShiftState Shift, std::int32_t X, std::int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
+    void DevicePixelRatioChanged() override;
+
+  private:
+    void LayoutMarkBoxes();
+    void SetColor(TColor& field, TColor value);
+    void Changed();
+
+    std::unique_ptr<TBitmap> FBitmap;
+    std::array<TRect, 10> FMarkRects{};
+    std::array<bool, 10> FMarks{};
+    std::int32_t FNumValue = 0;
+    bool FSelected = false;
+    bool FHilight = false;
+    bool FFixedNum = false;
+    TColor FBgColorA = clWhite;
+    TColor FBgColorB = 0xFFF6F6;
+    TColor FBgColorC = 0xEFEFFF;
+    TColor FFgColor = clGray;
+    TColor FMarkBgColor = clWhite;
+    TColor FMarkFgColor = 0xD0D0D0;
+    TColor FMarkNumColor = clNavy;
+    TColor FNumValueColorA = clBlue;
+    TColor FNumValueColorB = clRed;
+};
+
+// The board, 538x538: 81 cells in 3x3 boxes with 4-pixel strips between the
+// boxes and along the edges. Holds the solution, the mode and the selection.
+class TSudokuPuzzle : public TCustomControl {
+  public:
+    static constexpr std::int32_t BoardSize = 538;
+
+    explicit TSudokuPuzzle(TComponent* AOwner);
+    ~TSudokuPuzzle() override;
+
+    // Starts a new game with the given number of random draws for the givens.
+    void NewGame(std::int32_t draws);
+    // During a game, shows the solution in every cell; the game then ends.
+    void GiveUp();
+    // True when no row, column or box shows the same value twice (empty cells count).
+    bool CheckBoard();
+    // Puts 0..9 into the selected cell (0 empties it) during a game.
+    void EnterNumber(std::int32_t digit);
+
+    TColor BgColor() const { return FBgColor; }
+    void SetBgColor(TColor value);
+    TColor FgColor() const { return FFgColor; }
+    void SetFgColor(TColor value);
+    TSudokuMode Mode() const { return FMode; }
+
+    // The cell at (row, col), each 1..9; nullptr outside.
+    TSudokuCell* Cell(std::int32_t row, std::int32_t col) const;
+    // Cell index 1..81 of the selected cell, 0 for none.
+    std::int32_t SelectedIndex() const { return FSelectedIndex; }
+    const engine::TGrid& Solution() const { return FSolution; }
+
+    // Left (and top) of the k-th cell column (row), k = 1..9.
+    static constexpr std::int32_t CellOffset(std::int32_t k) {
+        return 4 + 58 * (k - 1) + 4 * ((k - 1) / 3);
+    }
+
+  protected:
+    void Paint() override;
+    void Resize() override;
+
+  private:
+    void CellMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X,
+                       std::int32_t Y);
+    void ShowSelection(bool on);
+    void HighlightBox(bool on);
+    void ClearBoard();
+
+    std::array<std::array<TSudokuCell*, 9>, 9> FCells{};
+    engine::TGrid FSolution{};
+    TSudokuMode FMode = smNone;
+    TColor FBgColor = clWhite;
+    TColor FFgColor = clGray;
+    std::int32_t FSelectedIndex = 0;
+    engine::TClockRandom FRandom;
+};
