@@ -1,0 +1,21 @@
+// Entry functions shared by the libFuzzer targets and by the regression test
+// that replays saved inputs with the normal compiler. Each one aborts when an
+// oracle fails, so a fuzzer sees a crash and a replay sees a dead test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// Splits the bytes into '\n'-separated lines, parses each as a grid line and,
+// for every line that parses, checks the board against a plain reference
+// check and the formatted grid against the parsed one.
+void GridLinesAndCheck(const std::uint8_t* data, std::size_t size);
+
+// Turns the bytes into a grid shaped like a seeded one (boxes 1, 5 and 9 each
+// a permutation of 1..9, every other cell empty), solves it and verifies that
+// the result is a complete valid grid that keeps the seeded digits.
+void SolveSeeded(const std::uint8_t* data, std::size_t size);
+
+} // namespace fuzz

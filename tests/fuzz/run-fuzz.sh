@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build/fuzz and runs each one in
+# turn for a bounded time (seconds per target, default 600), one job each.
+# New corpus entries stay in build/fuzz/corpus/<target>. A crash stops the run;
+# copy the crash file into tests/fuzz/regressions/<target>/ so that the
+# fuzz_regressions test replays it from then on.
+#   usage: tests/fuzz/run-fuzz.sh [seconds-per-target] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:-600}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(grid_lines seeded_solve)
+
+build=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVO_FUZZ=ON -DORVO_BUILD_GUI=OFF -DORVO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
+
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  artifacts="$build/artifacts/$t/"
+  mkdir -p "$corpus" "$artifacts"
+  echo "== fuzz_$t for ${seconds}s"
+  # In-process, one target at a time (the machine has two cores). The saved
+  # inputs are read as seeds; new entries go to the first directory.
+  "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$artifacts" "$corpus" tests/fuzz/regressions/"$t"
+done
