@@ -89,12 +89,16 @@ void TSudokuCell::Render() {
         canvas.Font.Name = QStringLiteral("Arial");
         canvas.Font.Size = 20;
         canvas.Font.Style = {fsBold};
+        canvas.Font.Antialiased = true;
         canvas.Font.Color = FFixedNum ? FNumValueColorB : FNumValueColorA;
         canvas.DrawText(QString::number(FNumValue), TRect{0, 0, CellSize, CellSize});
     } else if (!FFixedNum) {
         canvas.Font.Name = QStringLiteral("Arial");
         canvas.Font.Size = 6;
         canvas.Font.Style = {};
+        // Smoothed 8-pixel digits never reach their colour: a set mark would
+        // not show MarkNumColor anywhere. Drawn sharp, each stroke is exact.
+        canvas.Font.Antialiased = false;
         for (std::int32_t k = 0; k <= 9; ++k) {
             canvas.Pen.Color = FMarkFgColor;
             canvas.Brush.Color = FMarkBgColor;

@@ -83,7 +83,7 @@ void TControl::resizeEvent(QResizeEvent* event) {
     NotifyResize();
 }
 
-void TControl::Press(QMouseEvent* event, bool isDouble) {
+void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
     const std::optional<TMouseButton> button = ButtonOf(event->button());
     if (!button) {
         event->ignore();
@@ -97,11 +97,11 @@ void TControl::Press(QMouseEvent* event, bool isDouble) {
 }
 
 void TControl::mousePressEvent(QMouseEvent* event) {
-    Press(event, false);
+    DeliverPress(event, false);
 }
 
 void TControl::mouseDoubleClickEvent(QMouseEvent* event) {
-    Press(event, true);
+    DeliverPress(event, true);
 }
 
 void TControl::mouseMoveEvent(QMouseEvent* event) {

@@ -73,16 +73,18 @@ void TCanvas::Done() {
 
 const QFont& TCanvas::CurrentQFont() {
     const std::int32_t pixels = std::max(1, Font.PixelSize());
-    if (pixels != FQFontPixels || Font.Style != FQFontStyle || Font.Name != FQFontName) {
+    if (pixels != FQFontPixels || Font.Style != FQFontStyle || Font.Name != FQFontName ||
+        Font.Antialiased != FQFontAntialiased) {
         FQFont = QFont(Font.Name);
         FQFont.setPixelSize(pixels);
         FQFont.setBold(Font.Style.Contains(fsBold));
         // Grey-level smoothing only: every glyph pixel is then a blend of the
         // text colour and what lies behind it, never a coloured fringe.
-        FQFont.setStyleStrategy(QFont::NoSubpixelAntialias);
+        FQFont.setStyleStrategy(Font.Antialiased ? QFont::NoSubpixelAntialias : QFont::NoAntialias);
         FQFontName = Font.Name;
         FQFontPixels = pixels;
         FQFontStyle = Font.Style;
+        FQFontAntialiased = Font.Antialiased;
     }
     return FQFont;
 }
@@ -144,9 +146,8 @@ void TCanvas::DrawText(const QString& text, const TRect& r) {
         p->setBackgroundMode(Qt::TransparentMode);
     }
     const QRect rect(r.Left, r.Top, r.Width(), r.Height());
-    p->setClipRect(rect);
+    // Without Qt::TextDontClip the text and its background are clipped to rect.
     p->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
-    p->setClipping(false);
     Done();
 }
 

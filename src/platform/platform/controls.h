@@ -82,7 +82,7 @@ class TControl : public QWidget {
 
   private:
     void NotifyResize();
-    void Press(QMouseEvent* event, bool isDouble);
+    void DeliverPress(QMouseEvent* event, bool isDouble);
 
     TComponent* FOwner = nullptr;
     std::intptr_t FTag = 0;

@@ -37,6 +37,8 @@ struct TFont {
     std::int32_t Size = 8; // points at 96 pixels per inch
     TFontStyles Style;
     TColor Color = clBlack;
+    // Smoothed glyph edges; off draws every glyph pixel in the font colour.
+    bool Antialiased = true;
     // Character height in pixels: Size * 96 / 72, rounded.
     std::int32_t PixelSize() const;
 };
@@ -91,6 +93,7 @@ class TCanvas {
     QString FQFontName;
     std::int32_t FQFontPixels = -1;
     TFontStyles FQFontStyle;
+    bool FQFontAntialiased = true;
 };
 
 // RAII form of BeginDraw/EndDraw.

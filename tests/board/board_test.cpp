@@ -1,0 +1,394 @@
+// The board control: layout, selection and highlight, digit entry, the mode
+// table, new game, give up, check, colours and a whole game through presses.
+#include "board_test_support.h"
+
+#include <QImage>
+#include <vector>
+
+namespace {
+
+int IndexOf(int row, int col) {
+    return 9 * (row - 1) + col;
+}
+
+// The 21 cells of the selected cell's row, column and box.
+std::set<int> HighlightSet(int index) {
+    std::set<int> set;
+    if (index < 1 || index > 81) return set;
+    const int row = (index - 1) / 9 + 1, col = (index - 1) % 9 + 1;
+    const int top = 3 * ((row - 1) / 3) + 1, left = 3 * ((col - 1) / 3) + 1;
+    for (int k = 1; k <= 9; ++k) {
+        set.insert(IndexOf(row, k));
+        set.insert(IndexOf(k, col));
+    }
+    for (int r = top; r < top + 3; ++r)
+        for (int c = left; c < left + 3; ++c)
+            set.insert(IndexOf(r, c));
+    return set;
+}
+
+class BoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.resize(560, 560);
+        board = new TSudokuPuzzle(&host);
+        board->SetParent(&host);
+        board->SetLeft(4);
+        board->SetTop(4);
+        board->SetWidth(538);
+        board->SetHeight(538);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+    }
+
+    TSudokuCell* At(int index) const {
+        return board->Cell((index - 1) / 9 + 1, (index - 1) % 9 + 1);
+    }
+    void Click(int index, Qt::MouseButton button = Qt::LeftButton, QPoint at = kBelowMarks) {
+        QTest::mouseClick(At(index), button, {}, at);
+    }
+    // The first cell in row-major order that is (or is not) a given.
+    int FirstCell(bool given, int after = 0) const {
+        for (int i = after + 1; i <= 81; ++i)
+            if (At(i)->FixedNum() == given) return i;
+        return 0;
+    }
+    // Flags and pixels of all 81 cells show the selection of index (0: none).
+    ::testing::AssertionResult SelectionShown(int index) const {
+        const std::set<int> lit = HighlightSet(index);
+        for (int i = 1; i <= 81; ++i) {
+            const TSudokuCell* cell = At(i);
+            const bool selected = i == index, hilight = lit.count(i) == 1;
+            if (cell->Selected() != selected || cell->Hilight() != hilight)
+                return ::testing::AssertionFailure() << "cell " << i << " flags";
+            const TColor bg = selected  ? cell->BgColorC()
+                              : hilight ? cell->BgColorB()
+                                        : cell->BgColorA();
+            if (cell->Bitmap().Pixel(1, 30) != bg)
+                return ::testing::AssertionFailure()
+                       << "cell " << i << " background " << Hex(cell->Bitmap().Pixel(1, 30));
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    QWidget host;
+    TSudokuPuzzle* board = nullptr;
+};
+
+} // namespace
+
+TEST_F(BoardTest, CreatesAndPlacesItsCells) {
+    EXPECT_EQ(board->Mode(), smNone);
+    EXPECT_EQ(board->SelectedIndex(), 0);
+    EXPECT_EQ(Hex(board->BgColor()), Hex(clWhite));
+    EXPECT_EQ(Hex(board->FgColor()), Hex(clGray));
+    const int x[10] = {0, 4, 62, 120, 182, 240, 298, 360, 418, 476};
+    std::set<TSudokuCell*> distinct;
+    for (int row = 1; row <= 9; ++row) {
+        for (int col = 1; col <= 9; ++col) {
+            TSudokuCell* cell = board->Cell(row, col);
+            ASSERT_NE(cell, nullptr);
+            distinct.insert(cell);
+            EXPECT_EQ(cell->Left(), x[col]);
+            EXPECT_EQ(cell->Top(), x[row]);
+            EXPECT_EQ(cell->Width(), 58);
+            EXPECT_EQ(cell->Tag(), IndexOf(row, col));
+            EXPECT_EQ(cell->Parent(), board);
+            EXPECT_EQ(cell->Owner(), board);
+            EXPECT_EQ(board->Solution()[row - 1][col - 1], 0);
+            EXPECT_TRUE(CellImageIs(*cell, CellLook{}));
+        }
+    }
+    EXPECT_EQ(distinct.size(), 81u);
+    EXPECT_EQ(board->Cell(0, 1), nullptr);
+    EXPECT_EQ(board->Cell(1, 10), nullptr);
+}
+
+TEST_F(BoardTest, HoldsItsSize) {
+    const QSize asked[] = {{100, 40}, {900, 900}, {538, 10}};
+    for (QSize size : asked) {
+        board->SetWidth(size.width());
+        board->SetHeight(size.height());
+        EXPECT_EQ(board->Width(), 538);
+        EXPECT_EQ(board->Height(), 538);
+    }
+}
+
+// Also run on a 2x screen (the HiDpi CTest entry).
+TEST_F(BoardTest, PaintsTheLineColourBetweenCells) {
+    for (TColor fg : {clGray, TColor(0x3366CC)}) {
+        board->SetFgColor(fg);
+        const QImage shown = board->grab().toImage();
+        const qreal r = shown.devicePixelRatio();
+        auto at = [&](QPoint p) { return QColorToColor(shown.pixelColor(p * r)); };
+        const QPoint strips[] = {{0, 0},     {2, 300},   {179, 100}, {181, 100},
+                                 {300, 359}, {535, 535}, {537, 10}};
+        for (QPoint p : strips)
+            EXPECT_EQ(Hex(at(p)), Hex(fg)) << p.x() << ", " << p.y();
+        // Inside a cell: its frame and background.
+        EXPECT_EQ(Hex(at({4, 30})), Hex(fg));
+        EXPECT_EQ(Hex(at({5, 50})), Hex(clWhite));
+    }
+}
+
+TEST_F(BoardTest, NothingButMarksBeforeTheFirstGame) {
+    Click(41);
+    Click(41, Qt::RightButton);
+    board->EnterNumber(5);
+    EXPECT_EQ(board->SelectedIndex(), 0);
+    EXPECT_TRUE(SelectionShown(0));
+    EXPECT_EQ(At(41)->NumValue(), 0);
+    EXPECT_FALSE(board->CheckBoard()) << "an empty board repeats 0";
+    board->GiveUp();
+    EXPECT_EQ(board->Mode(), smNone);
+    for (int i = 1; i <= 81; ++i)
+        EXPECT_EQ(At(i)->NumValue(), 0);
+    Click(41, Qt::LeftButton, QPoint(39, 7)); // mark 3
+    EXPECT_TRUE(At(41)->Mark(3));
+}
+
+TEST_F(BoardTest, LeftPressSelectsAndHighlightsMovesClearOld) {
+    board->NewGame(40);
+    const int first = FirstCell(false);
+    Click(first);
+    EXPECT_EQ(board->SelectedIndex(), first);
+    EXPECT_TRUE(SelectionShown(first));
+    // Across the board, then into the same box, row and column: overlaps stay lit.
+    int last = first;
+    for (int target = 81; target >= 1; target -= 13) {
+        if (At(target)->FixedNum()) continue;
+        Click(target);
+        EXPECT_EQ(board->SelectedIndex(), target);
+        EXPECT_TRUE(SelectionShown(target));
+        last = target;
+    }
+    // A press in a mark box never reaches the board.
+    const int other = FirstCell(false, last);
+    if (other != 0) {
+        Click(other, Qt::LeftButton, QPoint(5, 5));
+        EXPECT_EQ(board->SelectedIndex(), last);
+    }
+    // Nor does a press on the board's own surface.
+    QTest::mouseClick(board, Qt::LeftButton, {}, QPoint(180, 300));
+    EXPECT_EQ(board->SelectedIndex(), last);
+    EXPECT_TRUE(SelectionShown(last));
+}
+
+TEST_F(BoardTest, GivensKeepTheSelectionOtherButtonsClearIt) {
+    board->NewGame(40);
+    const int given = FirstCell(true);
+    const int empty = FirstCell(false);
+    ASSERT_NE(given, 0);
+    struct Case {
+        int cell;
+        Qt::MouseButton button;
+        QPoint at;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {given, Qt::LeftButton, kBelowMarks, false}, {given, Qt::LeftButton, {5, 5}, false},
+        {given, Qt::RightButton, {5, 5}, true},      {given, Qt::MiddleButton, kBelowMarks, true},
+        {empty, Qt::RightButton, kBelowMarks, true}, {empty, Qt::MiddleButton, {12, 12}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << " button " << c.button);
+        Click(empty);
+        Click(c.cell, c.button, c.at);
+        EXPECT_EQ(board->SelectedIndex(), c.cleared ? 0 : empty);
+        EXPECT_TRUE(SelectionShown(c.cleared ? 0 : empty));
+        board->EnterNumber(7);
+        EXPECT_EQ(At(empty)->NumValue(), c.cleared ? 0 : 7);
+        board->EnterNumber(0);
+    }
+}
+
+TEST_F(BoardTest, EnterNumberFillsTheSelectedCellAndZeroEmptiesIt) {
+    board->NewGame(40);
+    const int cell = FirstCell(false);
+    Click(cell, Qt::LeftButton, QPoint(50, 20)); // mark 9 while still empty
+    Click(cell);
+    const std::pair<int, int> typed[] = {{5, 5}, {9, 9}, {1, 1}, {10, 0}, {-1, 0}, {4, 4}};
+    for (auto [digit, shown] : typed) {
+        board->EnterNumber(digit);
+        EXPECT_EQ(At(cell)->NumValue(), shown) << digit;
+    }
+    EXPECT_TRUE(CellImageIs(*At(cell), CellLook{.bg = At(cell)->BgColorC(), .digit = 4}));
+    board->EnterNumber(0);
+    EXPECT_TRUE(CellImageIs(*At(cell), CellLook{.bg = At(cell)->BgColorC(), .marks = {9}}));
+    EXPECT_EQ(board->Mode(), smPlay);
+}
+
+TEST_F(BoardTest, ModeTable) {
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        TSudokuMode mode;
+    };
+    const std::vector<Step> steps = {
+        {"give up before any game", [&] { board->GiveUp(); }, smNone},
+        {"new game", [&] { board->NewGame(60); }, smPlay},
+        {"new game during a game", [&] { board->NewGame(80); }, smPlay},
+        {"check board", [&] { board->CheckBoard(); }, smPlay},
+        {"give up", [&] { board->GiveUp(); }, smNone},
+        {"give up again", [&] { board->GiveUp(); }, smNone},
+        {"colours", [&] { board->SetBgColor(0x00FFFF); }, smNone},
+        {"new game after giving up", [&] { board->NewGame(40); }, smPlay},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        EXPECT_EQ(board->Mode(), s.mode) << s.what;
+    }
+}
+
+TEST_F(BoardTest, NewGameDuringAGameLeavesNothingButTheSelectionIndex) {
+    board->NewGame(40);
+    const int cell = FirstCell(false);
+    Click(cell, Qt::LeftButton, QPoint(17, 7)); // mark 1
+    Click(cell);
+    board->EnterNumber(3);
+    for (int i = FirstCell(false, cell); i != 0 && i < cell + 20; i = FirstCell(false, i)) {
+        Click(i);
+        board->EnterNumber(i % 9 + 1);
+    }
+    Click(cell);
+    const int selected = board->SelectedIndex();
+
+    board->NewGame(60);
+    EXPECT_EQ(board->Mode(), smPlay);
+    EXPECT_EQ(board->SelectedIndex(), selected) << "the index outlives the game";
+    EXPECT_TRUE(engine::CheckBoard(board->Solution()));
+    int givens[10] = {};
+    for (int i = 1; i <= 81; ++i) {
+        const TSudokuCell* c = At(i);
+        const int row = (i - 1) / 9 + 1, col = (i - 1) % 9 + 1;
+        EXPECT_FALSE(c->Selected() || c->Hilight()) << i;
+        for (int k = 0; k <= 9; ++k)
+            EXPECT_FALSE(c->Mark(k)) << i;
+        if (c->FixedNum()) {
+            ++givens[engine::BoxOfIndex(i)];
+            EXPECT_EQ(c->NumValue(), board->Solution()[row - 1][col - 1]);
+            EXPECT_TRUE(CellImageIs(
+                *c, CellLook{.digit = c->NumValue(), .digitColor = c->NumValueColorB()}));
+        } else {
+            EXPECT_EQ(c->NumValue(), 0) << i;
+            EXPECT_TRUE(CellImageIs(*c, CellLook{}));
+        }
+    }
+    for (int b = 1; b <= 9; ++b)
+        EXPECT_LE(givens[b], 7) << "box " << b;
+
+    // A digit typed now lands in the old selection, shown or not, unless it is a given.
+    board->EnterNumber(6);
+    EXPECT_EQ(At(selected)->NumValue(),
+              At(selected)->FixedNum() ? board->Solution()[(selected - 1) / 9][(selected - 1) % 9]
+                                       : 6);
+}
+
+TEST_F(BoardTest, GiveUpShowsTheSolutionAndFreezesTheBoard) {
+    board->NewGame(40);
+    const int cell = FirstCell(false);
+    Click(cell);
+    const int row = (cell - 1) / 9, col = (cell - 1) % 9;
+    const int wrong = board->Solution()[row][col] % 9 + 1;
+    board->EnterNumber(wrong);
+    EXPECT_FALSE(board->CheckBoard());
+
+    board->GiveUp();
+    EXPECT_EQ(board->Mode(), smNone);
+    EXPECT_TRUE(board->CheckBoard());
+    EXPECT_EQ(board->SelectedIndex(), cell);
+    EXPECT_TRUE(SelectionShown(cell)) << "the look stays";
+    const std::set<int> lit = HighlightSet(cell);
+    for (int i = 1; i <= 81; ++i) {
+        const TSudokuCell* c = At(i);
+        EXPECT_EQ(c->NumValue(), board->Solution()[(i - 1) / 9][(i - 1) % 9]);
+        CellLook look{.bg = i == cell      ? c->BgColorC()
+                            : lit.count(i) ? c->BgColorB()
+                                           : c->BgColorA(),
+                      .digit = c->NumValue(),
+                      .digitColor = c->FixedNum() ? c->NumValueColorB() : c->NumValueColorA()};
+        EXPECT_TRUE(CellImageIs(*c, look)) << "cell " << i;
+    }
+
+    // Frozen: presses that reach the board and digits do nothing; marks still toggle, hidden.
+    const int other = FirstCell(false, cell);
+    Click(other);
+    Click(cell, Qt::RightButton);
+    board->EnterNumber(0);
+    EXPECT_EQ(board->SelectedIndex(), cell);
+    EXPECT_NE(At(cell)->NumValue(), 0);
+    const QImage before = At(other)->Bitmap().Image().copy();
+    Click(other, Qt::LeftButton, QPoint(39, 7));
+    EXPECT_TRUE(At(other)->Mark(3));
+    EXPECT_EQ(At(other)->Bitmap().Image(), before);
+}
+
+TEST_F(BoardTest, CellsRepaintAtOnceAndAlone) {
+    board->NewGame(40);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    counter.Watch(board);
+    for (int i = 1; i <= 81; ++i)
+        counter.Watch(At(i));
+    const int cell = FirstCell(false);
+    Click(cell);
+    const std::set<int> lit = HighlightSet(cell);
+    for (int i = 1; i <= 81; ++i)
+        EXPECT_EQ(counter.Of(At(i)) > 0, lit.count(i) == 1) << "cell " << i;
+    EXPECT_EQ(counter.Of(board), 0) << "the board's surface was repainted under a cell";
+}
+
+TEST_F(BoardTest, ColourSettersRecolourOnlyOnChange) {
+    PaintCounter counter;
+    counter.Watch(board);
+    for (int i = 1; i <= 81; ++i)
+        counter.Watch(At(i));
+    board->SetBgColor(clWhite);
+    board->SetFgColor(clGray);
+    EXPECT_EQ(counter.Total(), 0) << "an unchanged colour repainted";
+
+    board->NewGame(40);
+    const TColor bg = 0xCCFFEE, fg = 0x224466;
+    board->SetBgColor(bg);
+    EXPECT_GT(counter.Of(board), 0);
+    for (int i = 1; i <= 81; ++i) {
+        EXPECT_EQ(Hex(At(i)->BgColorA()), Hex(bg));
+        EXPECT_EQ(Hex(At(i)->Bitmap().Pixel(1, 30)), Hex(bg));
+    }
+    EXPECT_EQ(Hex(QColorToColor(board->grab().toImage().pixelColor(2, 2))), Hex(clGray))
+        << "the background colour is not the board's fill";
+    board->SetFgColor(fg);
+    for (int i = 1; i <= 81; ++i) {
+        EXPECT_EQ(Hex(At(i)->FgColor()), Hex(fg));
+        EXPECT_EQ(Hex(At(i)->Bitmap().Pixel(0, 0)), Hex(fg));
+        EXPECT_EQ(Hex(At(i)->Bitmap().Pixel(57, 30)), Hex(fg));
+    }
+    EXPECT_EQ(Hex(QColorToColor(board->grab().toImage().pixelColor(2, 2))), Hex(fg));
+}
+
+TEST_F(BoardTest, AWholeGameThroughPressesAndDigits) {
+    board->NewGame(80);
+    int filled = 0;
+    for (int i = FirstCell(false); i != 0; i = FirstCell(false, i)) {
+        Click(i, Qt::LeftButton, QPoint(28, 7)); // a pencil mark first
+        Click(i);
+        ASSERT_EQ(board->SelectedIndex(), i);
+        board->EnterNumber(board->Solution()[(i - 1) / 9][(i - 1) % 9]);
+        ++filled;
+    }
+    EXPECT_GT(filled, 0);
+    EXPECT_TRUE(board->CheckBoard());
+    EXPECT_EQ(board->Mode(), smPlay);
+    // Swap two digits of one row: the rule check fails.
+    const int a = FirstCell(false), b = FirstCell(false, a);
+    const int da = At(a)->NumValue(), db = At(b)->NumValue();
+    Click(a);
+    board->EnterNumber(db);
+    Click(b);
+    board->EnterNumber(da);
+    EXPECT_FALSE(board->CheckBoard());
+    board->GiveUp();
+    EXPECT_TRUE(board->CheckBoard());
+    EXPECT_EQ(board->Mode(), smNone);
+}

@@ -1,0 +1,17 @@
+// Widget tests run without a display: the offscreen platform, and a private
+// runtime directory when none is set.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/board-tests-XXXXXX";
+        if (mkdtemp(dir.data())) qputenv("XDG_RUNTIME_DIR", dir.c_str());
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
