@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 0700 "$XDG_RUNTIME_DIR"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/startup.py "${1:-build/orvo-sudoku}"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 bench/startup.py "${1:-build/orvo-sudoku}"

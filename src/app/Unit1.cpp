@@ -25,6 +25,18 @@ QString DecodeThai(const char* bytes) {
     return decoder(QByteArrayView(bytes));
 }
 
+// A message box centred on the screen rather than on its parent.
+class TCentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // settles the box's final size
+        if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+    }
+};
+
 const char kStatusText[] = " Valtrane - https://www.valtrane.example/";
 
 } // namespace
@@ -60,7 +72,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
     FormCreate();
 
     // Centred on the screen when first shown.
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
 }
 
 TForm1::~TForm1() { delete FUi; }
@@ -88,7 +100,7 @@ void TForm1::SpeedButton2Click() { FPuzzle->GiveUp(); }
 
 void TForm1::SpeedButton3Click() {
     const QString text = FPuzzle->CheckBoard() ? WinMessage() : LoseMessage();
-    QMessageBox box(QMessageBox::NoIcon,
+    TCentredMessageBox box(QMessageBox::NoIcon,
                     ApplicationTitle(QCoreApplication::applicationFilePath()), text,
                     QMessageBox::Ok, this);
     box.exec();

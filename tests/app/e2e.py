@@ -35,13 +35,16 @@ def run(*args, check=True):
 
 
 def find_window(pid, name, timeout=10.0):
+    """The first visible window of the process whose caption is exactly name."""
     end = time.time() + timeout
-    while time.time() < end:
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
-        if out:
-            return int(out.split()[0])
+    while True:
+        out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False)
+        for wid in out.split():
+            if run("xdotool", "getwindowname", wid, check=False) == name:
+                return int(wid)
+        if time.time() > end:
+            return None
         time.sleep(0.05)
-    return None
 
 
 class Shot:
@@ -80,7 +83,7 @@ def main():
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     proc = subprocess.Popen([GAME], env=env)
     try:
-        wid = find_window(proc.pid, r"^Orvo Sudoku  1\.0t$")
+        wid = find_window(proc.pid, "Orvo Sudoku  1.0t")
         if wid is None:
             fail("the window did not appear")
         settle()
@@ -152,13 +155,21 @@ def main():
             fail("a revealed digit is not drawn like an entered one")
 
         click(wid, 626, 179)  # Check board
-        box = find_window(proc.pid, r"^orvo-sudoku$")
+        box = find_window(proc.pid, "orvo-sudoku")
         if box is None:
             fail("no message box after Check board")
+        if os.environ.get("E2E_SHOTS"):
+            run("import", "-window", "root", os.path.join(os.environ["E2E_SHOTS"], "check.png"))
+        geo = run("xdotool", "getwindowgeometry", str(box))
+        bx, by = (int(v) for v in geo.split("Position:")[1].split()[0].split(","))
+        bw, bh = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
+        sw, sh = (int(v) for v in run("xdotool", "getdisplaygeometry").split())
+        if abs(2 * bx + bw - sw) > 2 or abs(2 * by + bh - sh) > 2:
+            fail(f"message box at {bx},{by} {bw}x{bh} is not centred on {sw}x{sh}")
         run("xdotool", "windowfocus", "--sync", str(box), check=False)
-        run("xdotool", "key", "--window", str(box), "Return")
+        run("xdotool", "key", "Return")
         end = time.time() + 5
-        while find_window(proc.pid, r"^orvo-sudoku$", timeout=0.1) is not None:
+        while find_window(proc.pid, "orvo-sudoku", timeout=0.1) is not None:
             if time.time() > end:
                 fail("the message box did not close on Enter")
 

@@ -4,4 +4,4 @@ set -euo pipefail
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 0700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$(dirname "$0")/e2e.py" "$1"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 "$(dirname "$0")/e2e.py" "$1"

@@ -93,7 +93,9 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.w->objectName().toStdString());
         EXPECT_EQ(row.w->geometry(), row.geometry);
-        if (auto* b = qobject_cast<QAbstractButton*>(row.w)) EXPECT_EQ(b->text(), row.text);
+        if (auto* b = qobject_cast<QAbstractButton*>(row.w)) {
+            EXPECT_EQ(b->text(), row.text);
+        }
         if (auto* l = qobject_cast<QLabel*>(row.w)) {
             EXPECT_EQ(l->text(), row.text);
             EXPECT_EQ(l->alignment(), Qt::AlignCenter);
@@ -101,7 +103,9 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
             EXPECT_EQ(l->palette().color(QPalette::Window), QColor(128, 128, 128));
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         }
-        if (auto* g = qobject_cast<QGroupBox*>(row.w)) EXPECT_EQ(g->title(), row.text);
+        if (auto* g = qobject_cast<QGroupBox*>(row.w)) {
+            EXPECT_EQ(g->title(), row.text);
+        }
     }
     EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral(" Valtrane - ")));
     EXPECT_TRUE(form->RadioButton1->isChecked());
