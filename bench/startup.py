@@ -15,11 +15,11 @@ from Xlib import X, display
 RUNS = int(os.environ.get("RUNS", "7"))
 
 
-def measure(cmd, env):
-    d = display.Display()
-    root = d.screen().root
-    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+def measure(d, cmd, env):
+    # Drop events of the previous run.
     d.sync()
+    while d.pending_events():
+        d.next_event()
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     mapped = None
@@ -35,7 +35,6 @@ def measure(cmd, env):
                 rss_kb = int(line.split()[1])
     proc.terminate()
     proc.wait(timeout=10)
-    d.close()
     return mapped * 1000.0, rss_kb / 1024.0
 
 
@@ -43,10 +42,13 @@ def main():
     game = sys.argv[1]
     peer = "/usr/games/sgt-solo" if os.path.exists("/usr/games/sgt-solo") else "sgt-solo"
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    # One connection for the whole run: the server resets when its last client leaves.
+    d = display.Display()
+    d.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
     results = {"orvo-sudoku": [], "sgt-solo": []}
     for _ in range(RUNS):
-        results["orvo-sudoku"].append(measure([game], env))
-        results["sgt-solo"].append(measure([peer], env))
+        results["orvo-sudoku"].append(measure(d, [game], env))
+        results["sgt-solo"].append(measure(d, [peer], env))
     med = {}
     for name, rows in results.items():
         t = statistics.median(r[0] for r in rows)
