@@ -1,11 +1,17 @@
 #include "platform/graphics.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QStaticText>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 QColor ColorToQColor(TColor color) {
     if (IsSystemColor(color)) {
@@ -71,22 +77,88 @@ void TCanvas::Done() {
     if (!FExternal && FDrawDepth == 0 && FOwn->isActive()) FOwn->end();
 }
 
-const QFont& TCanvas::CurrentQFont() {
+// A resolved font with its metrics and its laid-out texts, shared by all
+// canvases: a board draws the same ten digits in two fonts thousands of times,
+// and laying text out anew each time was most of a cell's drawing time.
+struct TFontFace {
+    struct TText {
+        QStaticText text;
+        qreal advance = 0;
+    };
+    QFont font;
+    qreal height = 0;
+    QHash<QString, TText> texts;
+
+    const TText& Text(const QString& s) {
+        auto it = texts.find(s);
+        if (it == texts.end()) {
+            TText t;
+            t.text.setText(s);
+            t.text.setTextFormat(Qt::PlainText);
+            t.text.prepare(QTransform(), font);
+            t.advance = QFontMetricsF(font).horizontalAdvance(s);
+            it = texts.insert(s, t);
+        }
+        return *it;
+    }
+};
+
+namespace {
+
+struct TFaceKey {
+    QString name;
+    std::int32_t pixels;
+    bool bold;
+    bool antialiased;
+    bool operator<(const TFaceKey& o) const {
+        return std::tie(name, pixels, bold, antialiased) <
+               std::tie(o.name, o.pixels, o.bold, o.antialiased);
+    }
+};
+
+// Lives until the application object goes, while fonts can still be freed.
+std::map<TFaceKey, TFontFace>* gFaces = nullptr;
+std::uint64_t gFacesGeneration = 1;
+
+std::map<TFaceKey, TFontFace>& Faces() {
+    if (!gFaces) {
+        gFaces = new std::map<TFaceKey, TFontFace>;
+        qAddPostRoutine([] {
+            delete gFaces;
+            gFaces = nullptr;
+            ++gFacesGeneration;
+        });
+    }
+    return *gFaces;
+}
+
+} // namespace
+
+TFontFace& TCanvas::CurrentFace() {
     const std::int32_t pixels = std::max(1, Font.PixelSize());
-    if (pixels != FQFontPixels || Font.Style != FQFontStyle || Font.Name != FQFontName ||
-        Font.Antialiased != FQFontAntialiased) {
-        FQFont = QFont(Font.Name);
-        FQFont.setPixelSize(pixels);
-        FQFont.setBold(Font.Style.Contains(fsBold));
+    if (FFace && FFaceGeneration == gFacesGeneration && pixels == FFacePixels &&
+        Font.Style == FFaceStyle && Font.Antialiased == FFaceAntialiased && Font.Name == FFaceName)
+        return *FFace;
+    const bool bold = Font.Style.Contains(fsBold);
+    auto [it, added] = Faces().try_emplace(TFaceKey{Font.Name, pixels, bold, Font.Antialiased});
+    TFontFace& face = it->second;
+    if (added) {
+        face.font = QFont(Font.Name);
+        face.font.setPixelSize(pixels);
+        face.font.setBold(bold);
         // Grey-level smoothing only: every glyph pixel is then a blend of the
         // text colour and what lies behind it, never a coloured fringe.
-        FQFont.setStyleStrategy(Font.Antialiased ? QFont::NoSubpixelAntialias : QFont::NoAntialias);
-        FQFontName = Font.Name;
-        FQFontPixels = pixels;
-        FQFontStyle = Font.Style;
-        FQFontAntialiased = Font.Antialiased;
+        face.font.setStyleStrategy(Font.Antialiased ? QFont::NoSubpixelAntialias
+                                                    : QFont::NoAntialias);
+        face.height = QFontMetricsF(face.font).height();
     }
-    return FQFont;
+    FFace = &face;
+    FFaceGeneration = gFacesGeneration;
+    FFaceName = Font.Name;
+    FFacePixels = pixels;
+    FFaceStyle = Font.Style;
+    FFaceAntialiased = Font.Antialiased;
+    return face;
 }
 
 void TCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -137,17 +209,24 @@ void TCanvas::DrawText(const QString& text, const TRect& r) {
     if (r.Width() <= 0 || r.Height() <= 0 || text.isEmpty()) return;
     QPainter* p = Painter();
     if (!p) return;
-    p->setFont(CurrentQFont());
-    p->setPen(ColorToQColor(Font.Color));
-    if (Brush.Style == bsSolid) {
-        p->setBackgroundMode(Qt::OpaqueMode);
-        p->setBackground(ColorToQColor(Brush.Color));
-    } else {
-        p->setBackgroundMode(Qt::TransparentMode);
-    }
+    TFontFace& face = CurrentFace();
+    const TFontFace::TText& t = face.Text(text);
+    // Centred on whole pixels; the text's box is its advance by the line height.
     const QRect rect(r.Left, r.Top, r.Width(), r.Height());
-    // Without Qt::TextDontClip the text and its background are clipped to rect.
-    p->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    const QPoint at(static_cast<int>(std::lround(r.Left + (r.Width() - t.advance) / 2)),
+                    static_cast<int>(std::lround(r.Top + (r.Height() - face.height) / 2)));
+    const QRect box(at, QSize(static_cast<int>(std::ceil(t.advance)),
+                              static_cast<int>(std::ceil(face.height))));
+    if (Brush.Style == bsSolid) p->fillRect(box.intersected(rect), ColorToQColor(Brush.Color));
+    const bool clip = !rect.contains(box);
+    if (clip) {
+        p->save();
+        p->setClipRect(rect, Qt::IntersectClip);
+    }
+    p->setFont(face.font);
+    p->setPen(ColorToQColor(Font.Color));
+    p->drawStaticText(at, t.text);
+    if (clip) p->restore();
     Done();
 }
 

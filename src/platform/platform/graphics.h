@@ -14,6 +14,7 @@ class QPainter;
 class QPaintDevice;
 class QColor;
 class TBitmap;
+struct TFontFace;
 
 QColor ColorToQColor(TColor color);
 TColor QColorToColor(const QColor& color);
@@ -82,18 +83,19 @@ class TCanvas {
   private:
     QPainter* Painter();
     void Done();
-    const QFont& CurrentQFont();
+    TFontFace& CurrentFace();
 
     QPaintDevice* FDevice = nullptr;
     QPainter* FExternal = nullptr;
     std::unique_ptr<QPainter> FOwn;
     int FDrawDepth = 0;
 
-    QFont FQFont;
-    QString FQFontName;
-    std::int32_t FQFontPixels = -1;
-    TFontStyles FQFontStyle;
-    bool FQFontAntialiased = true;
+    TFontFace* FFace = nullptr;
+    std::uint64_t FFaceGeneration = 0;
+    QString FFaceName;
+    std::int32_t FFacePixels = -1;
+    TFontStyles FFaceStyle;
+    bool FFaceAntialiased = true;
 };
 
 // RAII form of BeginDraw/EndDraw.

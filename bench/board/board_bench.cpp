@@ -1,0 +1,123 @@
+// The board as the player sees it, offscreen: a shown top-level window, so
+// every immediate repaint really paints. Besides Google Benchmark's mean per
+// iteration, each run reports the median and the slowest single operation.
+#include "SudokuVCL.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PaintCount : public QObject {
+  public:
+    long count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+struct Board {
+    QWidget host;
+    TSudokuPuzzle* puzzle;
+    PaintCount paints;
+
+    Board() {
+        host.resize(546, 546);
+        puzzle = new TSudokuPuzzle(&host);
+        puzzle->SetParent(&host);
+        puzzle->SetLeft(4);
+        puzzle->SetTop(4);
+        puzzle->SetWidth(538);
+        puzzle->SetHeight(538);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host)) std::abort();
+        QCoreApplication::processEvents();
+        puzzle->installEventFilter(&paints);
+        for (int r = 1; r <= 9; ++r)
+            for (int c = 1; c <= 9; ++c)
+                puzzle->Cell(r, c)->installEventFilter(&paints);
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+
+void Report(benchmark::State& state, std::vector<double>& ms, long paints) {
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+    state.counters["paints"] = benchmark::Counter(double(paints) / double(ms.size()));
+}
+
+// NewGame: clearing and re-rendering the cells, the engine, the givens and
+// every immediate repaint.
+void BM_NewGame(benchmark::State& state) {
+    Board board;
+    const auto draws = static_cast<std::int32_t>(state.range(0));
+    board.puzzle->NewGame(draws);
+    board.paints.count = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        board.puzzle->NewGame(draws);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    Report(state, ms, board.paints.count);
+}
+BENCHMARK(BM_NewGame)->Arg(80)->Arg(60)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// A left press on another empty cell: the old row, column and box lose their
+// highlight, the new ones get it. The two cells share no row, column or box.
+void BM_SelectionMove(benchmark::State& state) {
+    Board board;
+    std::vector<TSudokuCell*> targets;
+    for (;;) {
+        board.puzzle->NewGame(40);
+        TSudokuCell* a = board.puzzle->Cell(2, 2);
+        TSudokuCell* b = board.puzzle->Cell(8, 8);
+        if (!a->FixedNum() && !b->FixedNum()) {
+            targets = {a, b};
+            break;
+        }
+    }
+    const QPoint below(29, 42);
+    board.paints.count = 0;
+    std::vector<double> ms;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        TSudokuCell* cell = targets[next++ % 2];
+        const auto start = Clock::now();
+        QTest::mousePress(cell, Qt::LeftButton, {}, below);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, below);
+    }
+    Report(state, ms, board.paints.count);
+}
+BENCHMARK(BM_SelectionMove)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/board-bench-XXXXXX";
+        if (mkdtemp(dir.data())) qputenv("XDG_RUNTIME_DIR", dir.c_str());
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
