@@ -24,6 +24,9 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   # In-process, one target at a time (the machine has two cores). The saved
   # inputs are read as seeds; new entries go to the first directory.
-  "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+  # The solver target reads only 24 bytes; longer inputs would only bloat the corpus.
+  extra=()
+  [ "$t" = seeded_solve ] && extra=(-max_len=24)
+  "$build/fuzz_$t" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts" "$corpus" tests/fuzz/regressions/"$t"
 done
