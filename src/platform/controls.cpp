@@ -121,7 +121,10 @@ void TControl::mouseReleaseEvent(QMouseEvent* event) {
 
 bool TControl::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ScreenChangeInternal) DevicePixelRatioChanged();
+    // Shown on its screen, or moved to another one: the ratio may differ from
+    // the one the control was created with.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
+        DevicePixelRatioChanged();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     if (event->type() == QEvent::DevicePixelRatioChange) DevicePixelRatioChanged();
 #endif

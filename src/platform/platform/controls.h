@@ -69,7 +69,8 @@ class TControl : public QWidget {
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y);
     virtual void MouseMove(TShiftState Shift, std::int32_t X, std::int32_t Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y);
-    // The window moved to a screen with another device pixel ratio.
+    // The device pixel ratio may have changed: the control was shown, or its
+    // window moved to another screen.
     virtual void DevicePixelRatioChanged() {}
 
     void paintEvent(QPaintEvent* event) override;
