@@ -313,6 +313,7 @@ TEST_F(BoardTest, GiveUpShowsTheSolutionAndFreezesTheBoard) {
 
     // Frozen: presses that reach the board and digits do nothing; marks still toggle, hidden.
     const int other = FirstCell(false, cell);
+    ASSERT_NE(other, 0);
     Click(other);
     Click(cell, Qt::RightButton);
     board->EnterNumber(0);
@@ -380,8 +381,12 @@ TEST_F(BoardTest, AWholeGameThroughPressesAndDigits) {
     EXPECT_GT(filled, 0);
     EXPECT_TRUE(board->CheckBoard());
     EXPECT_EQ(board->Mode(), smPlay);
-    // Swap two digits of one row: the rule check fails.
-    const int a = FirstCell(false), b = FirstCell(false, a);
+    // Swap two different digits: the rule check fails.
+    const int a = FirstCell(false);
+    int b = FirstCell(false, a);
+    while (b != 0 && At(b)->NumValue() == At(a)->NumValue())
+        b = FirstCell(false, b);
+    ASSERT_NE(b, 0);
     const int da = At(a)->NumValue(), db = At(b)->NumValue();
     Click(a);
     board->EnterNumber(db);
