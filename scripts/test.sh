@@ -21,6 +21,4 @@ cmake --build build/asan -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/memcheck/lsan.supp:print_suppressions=0"
-# The random-input run takes fewer events here; the normal build runs the full count.
-export ORVO_STRESS_EVENTS="${ORVO_STRESS_EVENTS_ASAN:-20000}"
 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
