@@ -18,4 +18,8 @@ void GridLinesAndCheck(const std::uint8_t* data, std::size_t size);
 // the result is a complete valid grid that keeps the seeded digits.
 void SolveSeeded(const std::uint8_t* data, std::size_t size);
 
+// Runs the engine tool's `check` command on the bytes as its standard input
+// and compares its verdicts and exit status with a plain model of the command.
+void ToolCheck(const std::uint8_t* data, std::size_t size);
+
 } // namespace fuzz

@@ -10,11 +10,11 @@ cd "$(dirname "$0")/../.."
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(grid_lines seeded_solve)
+[ ${#targets[@]} -gt 0 ] || targets=(grid_lines seeded_solve tool_check)
 
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVO_FUZZ=ON -DORVO_BUILD_GUI=OFF -DORVO_BUILD_BENCH=OFF >/dev/null
+  -DORVO_FUZZ=ON -DORVO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 for t in "${targets[@]}"; do
@@ -24,9 +24,12 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   # In-process, one target at a time (the machine has two cores). The saved
   # inputs are read as seeds; new entries go to the first directory.
-  # The solver target reads only 24 bytes; longer inputs would only bloat the corpus.
+  # The solver target reads only 24 bytes; longer inputs would only bloat the
+  # corpus. The tool's long seed input (past its 64 KiB read buffer) is replayed
+  # whole by the regression test; fuzzing stays with short inputs, for speed.
   extra=()
   [ "$t" = seeded_solve ] && extra=(-max_len=24)
+  [ "$t" = tool_check ] && extra=(-max_len=4096)
   "$build/fuzz_$t" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts" "$corpus" tests/fuzz/regressions/"$t"
 done

@@ -44,4 +44,8 @@ TEST(FuzzRegressions, SolveSeeded) {
     ReplayAll("seeded_solve", fuzz::SolveSeeded);
 }
 
+TEST(FuzzRegressions, ToolCheck) {
+    ReplayAll("tool_check", fuzz::ToolCheck);
+}
+
 } // namespace
