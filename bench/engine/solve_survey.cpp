@@ -1,0 +1,119 @@
+// Solves many seeded grids one by one and reports how the solver fared: the
+// spread of passes and guesses, the slowest grids, and whether every result is
+// a complete, valid grid that keeps its 27 seeded digits.
+//
+//   engine-solve-survey [--count N] [--seed S]
+//
+// The grids come from a fixed-seed generator, so a run can be repeated.
+
+#include "engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+// Seeding re-seeds from the clock; here it just continues one fixed stream.
+class TFixedRandom final : public engine::TRandom {
+  public:
+    explicit TFixedRandom(std::uint64_t seed) : FEngine(seed) {}
+    void Randomize() override {}
+    std::int32_t Random(std::int32_t n) override {
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
+    }
+
+  private:
+    std::mt19937_64 FEngine;
+};
+
+std::string GridText(const engine::TGrid& g) {
+    std::string s;
+    for (const auto& row : g)
+        for (const std::int32_t v : row)
+            s += v ? static_cast<char>('0' + v) : '.';
+    return s;
+}
+
+bool SolvedKeepingSeeds(const engine::TGrid& seeded, const engine::TGrid& solved) {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (solved[r][c] < 1 || solved[r][c] > 9 ||
+                (seeded[r][c] != 0 && seeded[r][c] != solved[r][c]))
+                return false;
+    return engine::CheckBoard(solved);
+}
+
+struct TRecord {
+    double ns = 0;
+    engine::TSolveStats stats;
+    std::string grid;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long long count = 100000;
+    unsigned long long seed = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--count"))
+            count = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--seed"))
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
+    }
+    if (count < 1) count = 1;
+
+    TFixedRandom rng(seed);
+    long long invalid = 0, exhausted = 0, withBacktrack = 0, over60 = 0, over1000 = 0;
+    double totalPasses = 0, totalGuesses = 0, totalNs = 0;
+    std::int32_t deepest = 0;
+    TRecord slowest, mostPasses;
+    for (long long k = 0; k < count; ++k) {
+        engine::TGrid seeded;
+        engine::SeedDiagonalBoxes(seeded, rng);
+        engine::TGrid grid = seeded;
+        engine::TSolveStats stats;
+        const auto t0 = std::chrono::steady_clock::now();
+        engine::SolveGrid(grid, stats);
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        if (!stats.solved) ++exhausted;
+        if (!SolvedKeepingSeeds(seeded, grid)) {
+            if (++invalid <= 10)
+                std::printf("INVALID: %s -> %s\n", GridText(seeded).c_str(),
+                            GridText(grid).c_str());
+        }
+        totalPasses += static_cast<double>(stats.passes);
+        totalGuesses += static_cast<double>(stats.guesses);
+        totalNs += ns;
+        withBacktrack += stats.backtracks > 0;
+        over60 += stats.passes > 60;
+        over1000 += stats.passes > 1000;
+        deepest = std::max(deepest, stats.maxDepth);
+        if (ns > slowest.ns) slowest = {ns, stats, GridText(seeded)};
+        if (stats.passes > mostPasses.stats.passes) mostPasses = {ns, stats, GridText(seeded)};
+    }
+
+    const auto n = static_cast<double>(count);
+    std::printf("grids: %lld (generator seed %llu)\n", count, seed);
+    std::printf("valid complete solutions keeping the seeds: %lld, invalid: %lld, exhausted: "
+                "%lld\n",
+                count - invalid, invalid, exhausted);
+    std::printf("mean: %.1f passes, %.1f guesses, %.0f ns per solve\n", totalPasses / n,
+                totalGuesses / n, totalNs / n);
+    std::printf("backtracked: %.1f %%; more than 60 passes: %lld; more than 1000 passes: %lld; "
+                "deepest stack: %d entries\n",
+                100.0 * static_cast<double>(withBacktrack) / n, over60, over1000, deepest);
+    const auto show = [](const char* what, const TRecord& r) {
+        std::printf("%s: %lld passes, %lld guesses, %lld backtracks, %.1f us\n  %s\n", what,
+                    static_cast<long long>(r.stats.passes), static_cast<long long>(r.stats.guesses),
+                    static_cast<long long>(r.stats.backtracks), r.ns / 1000.0, r.grid.c_str());
+    };
+    show("most passes", mostPasses);
+    show("slowest (wall clock)", slowest);
+    return invalid == 0 && exhausted == 0 ? 0 : 1;
+}

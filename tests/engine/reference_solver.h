@@ -1,0 +1,11 @@
+// A plain, slow reading of the solver built from its named operations, step
+// by step, for comparing SolveGrid against.
+#pragma once
+
+#include "engine.h"
+
+namespace reference {
+
+void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats);
+
+} // namespace reference

@@ -1,0 +1,75 @@
+// Shared helpers of the engine tests: scripted generators and grid text.
+#pragma once
+
+#include "engine.h"
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// Returns its script over and over and records what was asked of it.
+class TScriptedRandom final : public engine::TRandom {
+  public:
+    explicit TScriptedRandom(std::vector<std::int32_t> script) : FScript(std::move(script)) {}
+    void Randomize() override { ++randomizeCalls; }
+    std::int32_t Random(std::int32_t n) override {
+        ranges.push_back(n);
+        return FScript[FNext++ % FScript.size()];
+    }
+    int randomizeCalls = 0;
+    std::vector<std::int32_t> ranges; // the n of every draw
+
+  private:
+    std::vector<std::int32_t> FScript;
+    std::size_t FNext = 0;
+};
+
+// A repeatable stream for tests over many grids (Randomize does not reset it).
+class TFixedRandom final : public engine::TRandom {
+  public:
+    explicit TFixedRandom(std::uint64_t seed) : FEngine(seed) {}
+    void Randomize() override {}
+    std::int32_t Random(std::int32_t n) override {
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
+    }
+
+  private:
+    std::mt19937_64 FEngine;
+};
+
+// 81 characters, row-major, '.' or '0' empty.
+inline engine::TGrid Grid(std::string_view text) {
+    engine::TGrid g{};
+    for (int i = 0; i < 81; ++i)
+        g[i / 9][i % 9] = text[i] == '.' ? 0 : text[i] - '0';
+    return g;
+}
+
+inline std::string Text(const engine::TGrid& g) {
+    std::string s;
+    for (const auto& row : g)
+        for (const std::int32_t v : row)
+            s += v ? static_cast<char>('0' + v) : '.';
+    return s;
+}
+
+// Every cell 1..9 and no value twice in a row, column or box.
+inline bool IsCompleteSolution(const engine::TGrid& g) {
+    for (const auto& row : g)
+        for (const std::int32_t v : row)
+            if (v < 1 || v > 9) return false;
+    return engine::CheckBoard(g);
+}
+
+// Every non-empty cell of part holds the same digit in whole.
+inline bool Keeps(const engine::TGrid& part, const engine::TGrid& whole) {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (part[r][c] != 0 && part[r][c] != whole[r][c]) return false;
+    return true;
+}
+
+} // namespace testing_support
