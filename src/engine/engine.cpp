@@ -198,9 +198,13 @@ void TSolverState::WriteBackGrid(TGrid& solution) const {
 //  - a placement adds its digit to the three sets instead of rebuilding them
 //    from the grid (same sets), and the sets carry over to the next pass
 //    unless a backtrack restored an older grid;
-//  - the candidate records are not stored: the scan ORs them together for the
-//    all-counts-zero test and keeps the first empty cell with the fewest
-//    candidates, which is the guess cell whenever the pass placed nothing;
+//  - the scan visits only the empty cells (a bit mask of them is kept with the
+//    grid); the records are not stored but ORed together, and the first empty
+//    cell with the fewest candidates is kept as the guess cell for a pass that
+//    places nothing;
+//  - the filled cells' records matter only to the all-counts-zero test, and
+//    only when no empty cell had a candidate left; then the scan is replayed
+//    over the filled cells with the sets as each of them saw them;
 //  - a push after a backtrack rewrites the same entry with the same cell and
 //    grid, so only its untried candidates are written back.
 
@@ -219,27 +223,52 @@ constexpr std::array<TCellPlace, 81> MakePlaces() {
 }
 constexpr std::array<TCellPlace, 81> kPlaces = MakePlaces();
 
+// Cells 0..80 as bits of two words.
+struct TCellMask {
+    std::uint64_t w[2] = {0, 0};
+
+    void Set(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
+    void Clear(int i) { w[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
+    bool Has(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
+    // Calls fn(i) for every cell in the mask, in ascending order.
+    template <typename Fn> void ForEach(Fn fn) const {
+        for (int k = 0; k < 2; ++k)
+            for (std::uint64_t bits = w[k]; bits; bits &= bits - 1)
+                fn(64 * k + std::countr_zero(bits));
+    }
+};
+
+// The digit sets of one working grid, and which of its cells are empty.
+struct TSets {
+    std::uint16_t rows[9], cols[9], boxes[9];
+    TCellMask empty;
+
+    void Rebuild(const std::uint8_t* grid) {
+        *this = TSets{};
+        for (int i = 0; i < 81; ++i) {
+            if (grid[i])
+                Add(i, grid[i]);
+            else
+                empty.Set(i);
+        }
+    }
+    void Add(int cell, std::uint32_t digit) {
+        const auto bit = static_cast<std::uint16_t>(1u << digit);
+        rows[kPlaces[cell].row] |= bit;
+        cols[kPlaces[cell].col] |= bit;
+        boxes[kPlaces[cell].box] |= bit;
+    }
+    std::uint16_t Candidates(int cell) const {
+        const TCellPlace p = kPlaces[cell];
+        return static_cast<std::uint16_t>(kAllDigits & ~(rows[p.row] | cols[p.col] | boxes[p.box]));
+    }
+};
+
 // One stack entry: the grid before a guess, the guess cell and its untried candidates.
 struct TFastEntry {
     std::uint8_t grid[81];
     std::uint8_t cell;
     std::uint16_t candidates;
-};
-
-struct TSets {
-    std::uint16_t rows[9], cols[9], boxes[9];
-
-    void Rebuild(const std::uint8_t* grid) {
-        std::memset(this, 0, sizeof *this);
-        for (int i = 0; i < 81; ++i)
-            Add(i, grid[i]);
-    }
-    void Add(int cell, std::uint32_t digit) {
-        const auto bit = static_cast<std::uint16_t>((1u << digit) & kAllDigits);
-        rows[kPlaces[cell].row] |= bit;
-        cols[kPlaces[cell].col] |= bit;
-        boxes[kPlaces[cell].box] |= bit;
-    }
 };
 
 void Solve(TGrid& solution, TSolveStats* stats) {
@@ -269,36 +298,45 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         ++passes;
         if (!setsValid) sets.Rebuild(work);
         setsValid = true;
+        const TSets atStart = sets;
 
         bool changed = false;
         std::uint16_t anyCandidate = 0;
         int best = 9;
         int guessCell = -1;
         std::uint16_t guessDigits = 0;
-        for (int i = 0; i < 81; ++i) {
-            const TCellPlace p = kPlaces[i];
-            const auto digits = static_cast<std::uint16_t>(
-                kAllDigits & ~(sets.rows[p.row] | sets.cols[p.col] | sets.boxes[p.box]));
-            if (work[i] == 0) {
-                const int count = std::popcount(digits);
-                if (count == 1) { // a single: placed at once, its record left at 0
-                    const int digit = std::countr_zero(digits);
-                    work[i] = static_cast<std::uint8_t>(digit);
-                    sets.rows[p.row] |= digits;
-                    sets.cols[p.col] |= digits;
-                    sets.boxes[p.box] |= digits;
-                    changed = true;
-                    continue;
-                }
-                if (count < best) {
-                    best = count;
-                    guessCell = i;
-                    guessDigits = digits;
-                }
+        atStart.empty.ForEach([&](int i) {
+            const std::uint16_t digits = sets.Candidates(i);
+            const int count = std::popcount(digits);
+            if (count == 1) { // a single: placed at once, its record left at 0
+                work[i] = static_cast<std::uint8_t>(std::countr_zero(digits));
+                const TCellPlace p = kPlaces[i];
+                sets.rows[p.row] |= digits;
+                sets.cols[p.col] |= digits;
+                sets.boxes[p.box] |= digits;
+                sets.empty.Clear(i);
+                changed = true;
+                return;
+            }
+            if (count < best) {
+                best = count;
+                guessCell = i;
+                guessDigits = digits;
             }
             anyCandidate |= digits;
-        }
+        });
 
+        if (anyCandidate == 0) {
+            // Only the filled cells can still hold a candidate: replay the scan
+            // over them, each with the sets as they stood at its turn.
+            TSets replay = atStart;
+            for (int i = 0; i < 81 && anyCandidate == 0; ++i) {
+                if (!atStart.empty.Has(i))
+                    anyCandidate |= replay.Candidates(i);
+                else if (work[i])
+                    replay.Add(i, work[i]); // placed in this pass
+            }
+        }
         if (anyCandidate == 0) { // every count is 0: complete
             for (int i = 0; i < 81; ++i)
                 solution[i / 9][i % 9] = work[i];
@@ -337,10 +375,12 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         maxDepth = std::max(maxDepth, depth - 1);
 
         work[cell] = static_cast<std::uint8_t>(digit);
-        if (popped)
+        if (popped) {
             setsValid = false;
-        else
+        } else {
             sets.Add(cell, static_cast<std::uint32_t>(digit));
+            sets.empty.Clear(cell);
+        }
     }
 }
 
