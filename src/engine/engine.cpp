@@ -264,6 +264,16 @@ struct TSets {
     }
 };
 
+// Digit counts of the 10-bit masks: one load, where std::popcount without a
+// POPCNT instruction (not in the baseline x86-64 target) costs a dozen.
+constexpr std::array<std::uint8_t, 1024> MakeCounts() {
+    std::array<std::uint8_t, 1024> counts{};
+    for (int m = 0; m < 1024; ++m)
+        counts[m] = static_cast<std::uint8_t>(std::popcount(unsigned(m)));
+    return counts;
+}
+constexpr std::array<std::uint8_t, 1024> kCounts = MakeCounts();
+
 // One stack entry: the grid before a guess, the guess cell and its untried candidates.
 struct TFastEntry {
     std::uint8_t grid[81];
@@ -307,7 +317,7 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         std::uint16_t guessDigits = 0;
         atStart.empty.ForEach([&](int i) {
             const std::uint16_t digits = sets.Candidates(i);
-            const int count = std::popcount(digits);
+            const int count = kCounts[digits];
             if (count == 1) { // a single: placed at once, its record left at 0
                 work[i] = static_cast<std::uint8_t>(std::countr_zero(digits));
                 const TCellPlace p = kPlaces[i];
