@@ -149,7 +149,8 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool allowCount, bo
         const bool isCount = allowCount && name == "--count";
         const bool isDraws = allowDraws && name == "--draws";
         if (!isCount && !isDraws) {
-            error = "unknown option '" + std::string(name) + "'";
+            error = (name.starts_with("-") ? "unknown option '" : "unexpected argument '") +
+                    std::string(name) + "'";
             return false;
         }
         if (i + 1 >= args.size()) {

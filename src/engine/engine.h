@@ -81,16 +81,18 @@ void ExcludeDigit(TCandidates& c, std::int32_t digit);
 std::int32_t TakeLowestDigit(TCandidates& c);
 
 // Completes grid by passes of single placements and depth-first guessing.
-// When the search is exhausted the grid is left exactly as passed in.
+// When the search is exhausted the grid is left exactly as passed in. A cell
+// holding anything but 0..9 counts as empty. The named inner operations are in
+// solver_state.h.
 void SolveGrid(TGrid& grid);
 
 // Counters a solve can report, for benchmarks and tests (optional).
 struct TSolveStats {
     std::int64_t passes = 0;
-    std::int64_t guesses = 0;
-    std::int64_t backtracks = 0;
-    std::int32_t maxDepth = 0;
-    bool solved = false; // false when the search was exhausted
+    std::int64_t guesses = 0;    // digits placed by a guess step (pushes)
+    std::int64_t backtracks = 0; // stack entries taken back
+    std::int32_t maxDepth = 0;   // most stack entries in use at once
+    bool solved = false;         // false when the search was exhausted
 };
 void SolveGrid(TGrid& grid, TSolveStats& stats);
 
