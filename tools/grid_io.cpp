@@ -42,6 +42,31 @@ bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& erro
     return true;
 }
 
+bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error) {
+    // unit 0..8 rows, 9..17 columns, 18..26 boxes; cell k of unit u.
+    const auto cell = [&](int u, int k) {
+        if (u < 9) return grid[u][k];
+        if (u < 18) return grid[k][u - 9];
+        const int b = u - 18;
+        return grid[3 * (b / 3) + k / 3][3 * (b % 3) + k % 3];
+    };
+    static const char* const kKinds[] = {"row", "column", "box"};
+    for (int u = 0; u < 27; ++u) {
+        unsigned seen = 0;
+        for (int k = 0; k < 9; ++k) {
+            const std::int32_t d = cell(u, k);
+            if (d < 1 || d > 9) continue;
+            if (seen & (1u << d)) {
+                error = "digit " + std::to_string(d) + " twice in " + kKinds[u / 9] + " " +
+                        std::to_string(u % 9 + 1);
+                return true;
+            }
+            seen |= 1u << d;
+        }
+    }
+    return false;
+}
+
 void FormatGrid(const engine::TGrid& grid, char* out) {
     for (std::size_t i = 0; i < kGridChars; ++i) {
         const std::int32_t v = grid[i / 9][i % 9];

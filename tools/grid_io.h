@@ -19,6 +19,12 @@ constexpr std::size_t kGridChars = 81;
 // input; an empty line is an error like any other line of the wrong length.
 bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error);
 
+// A grid whose digits repeat in a row, column or box has no completion, and
+// proving that by search can take practically forever: solve rejects such a
+// grid up front. Returns true and describes the first repeat (rows, then
+// columns, then boxes, in row-major order) in error; false when none repeats.
+bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error);
+
 // The error for a line of the wrong length (length without the '\r' of CRLF).
 std::string LengthError(std::size_t length);
 

@@ -27,7 +27,8 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  solve                 read grids from standard input, write each one solved\n"
-    "                        (unchanged when it has no completion)\n"
+    "                        (unchanged when it has no completion; a grid with a\n"
+    "                        digit twice in a row, column or box is an error)\n"
     "  check                 read boards from standard input, write true when no row,\n"
     "                        column or box holds a value twice, else false\n"
     "  seed [--count K]      write K grids with boxes 1, 5 and 9 shuffled (default 1)\n"
@@ -96,8 +97,9 @@ int WriteError() {
     return kExitBadInput;
 }
 
-// Runs fn on every grid line of standard input; stops at the first bad line.
-template <typename Fn> int ForEachInputGrid(Fn fn) {
+// Runs fn on every grid line of standard input; stops at the first bad line
+// (with noRepeats, also at a grid whose digits repeat in a row, column or box).
+template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
     TLineReader reader(stdin);
     std::string line, error;
     std::size_t length;
@@ -109,7 +111,8 @@ template <typename Fn> int ForEachInputGrid(Fn fn) {
             error = gridio::LengthError(length - (endsWithCR ? 1 : 0));
             ok = false;
         } else {
-            ok = gridio::ParseGridLine(line, grid, error);
+            ok = gridio::ParseGridLine(line, grid, error) &&
+                 !(noRepeats && gridio::FindRepeatedDigit(grid, error));
         }
         if (!ok) {
             if (!FlushOutput()) return WriteError();
@@ -193,10 +196,12 @@ int main(int argc, char** argv) {
     if (command == "solve" || command == "check") {
         if (!ParseOptions(rest, false, false, options, error)) return UsageError(error);
         if (command == "solve")
-            return ForEachInputGrid([](engine::TGrid& grid) {
-                engine::SolveGrid(grid);
-                PutGrid(grid, '\n');
-            });
+            return ForEachInputGrid(
+                [](engine::TGrid& grid) {
+                    engine::SolveGrid(grid);
+                    PutGrid(grid, '\n');
+                },
+                true);
         return ForEachInputGrid([](engine::TGrid& grid) {
             std::fputs(engine::CheckBoard(grid) ? "true\n" : "false\n", stdout);
         });

@@ -153,6 +153,31 @@ TEST(Tool, BadLineStopsAfterEarlierResults) {
             EXPECT_EQ(run.out, std::string(command) == "solve" ? kSolved + "\n" : "true\n");
         }
     }
+    // A repeated digit means no completion, and the search to prove it can run
+    // for ages: solve refuses such a grid; check simply answers false.
+    const auto with = [](std::initializer_list<std::pair<int, char>> cells) {
+        std::string grid(81, '.');
+        for (const auto& [index, digit] : cells)
+            grid[index] = digit;
+        return grid;
+    };
+    const struct {
+        std::string grid;
+        std::string err;
+    } repeats[] = {
+        {with({{0, '2'}, {1, '2'}, {9, '4'}}), "digit 2 twice in row 1"},
+        {with({{0, '5'}, {27, '5'}}), "digit 5 twice in column 1"},
+        {with({{10, '7'}, {20, '7'}}), "digit 7 twice in box 1"},
+    };
+    for (const auto& tc : repeats) {
+        const TRun solve = RunTool("solve", kSeeded + "\n" + tc.grid + "\n" + kSeeded + "\n");
+        EXPECT_EQ(solve.status, 1);
+        EXPECT_EQ(solve.err, "line 2: " + tc.err + "\n");
+        EXPECT_EQ(solve.lines.size(), 1u);
+        const TRun check = RunTool("check", tc.grid + "\n");
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.out, "false\n");
+    }
     const TRun empty = RunTool("solve", "");
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, "");
