@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
 )
 if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then
-  packages+=(qqwing sgt-puzzles hyperfine)
+  packages+=(qqwing sgt-puzzles hyperfine valgrind)
 fi
 
 missing=()
