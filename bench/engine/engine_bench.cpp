@@ -1,6 +1,7 @@
 // SolveGrid on seeded grids, and the whole engine side of a new game.
 
 #include "engine.h"
+#include "fixed_random.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,22 +10,10 @@
 
 namespace {
 
-class TFixedRandom final : public engine::TRandom {
-  public:
-    explicit TFixedRandom(std::uint64_t seed) : FEngine(seed) {}
-    void Randomize() override {}
-    std::int32_t Random(std::int32_t n) override {
-        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
-    }
-
-  private:
-    std::mt19937_64 FEngine;
-};
-
 // The same 4096 seeded grids for every run, so figures compare across builds.
 const std::vector<engine::TGrid>& SeededGrids() {
     static const std::vector<engine::TGrid> grids = [] {
-        TFixedRandom rng(2024);
+        engine::TFixedRandom rng(2024);
         std::vector<engine::TGrid> v(4096);
         for (auto& g : v)
             engine::SeedDiagonalBoxes(g, rng);

@@ -7,6 +7,7 @@
 // The grids come from a fixed-seed generator, so a run can be repeated.
 
 #include "engine.h"
+#include "fixed_random.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,19 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Seeding re-seeds from the clock; here it just continues one fixed stream.
-class TFixedRandom final : public engine::TRandom {
-  public:
-    explicit TFixedRandom(std::uint64_t seed) : FEngine(seed) {}
-    void Randomize() override {}
-    std::int32_t Random(std::int32_t n) override {
-        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
-    }
-
-  private:
-    std::mt19937_64 FEngine;
-};
 
 std::string GridText(const engine::TGrid& g) {
     std::string s;
@@ -91,7 +79,7 @@ int main(int argc, char** argv) {
     }
     if (count < 1) count = 1;
 
-    TFixedRandom rng(seed);
+    engine::TFixedRandom rng(seed);
     long long invalid = 0, exhausted = 0, withBacktrack = 0, over60 = 0, over1000 = 0;
     double totalPasses = 0, totalGuesses = 0, totalNs = 0;
     std::int32_t deepest = 0;

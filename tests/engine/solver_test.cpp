@@ -149,7 +149,7 @@ TEST(SolveGrid, WrongGuessesBacktrackToAValidSolution) {
 TEST(SolveGrid, MatchesTheStepByStepReading) {
     int count = 3000;
     if (const char* env = std::getenv("ORVO_REFERENCE_GRIDS")) count = std::atoi(env);
-    testing_support::TFixedRandom rng(42);
+    engine::TFixedRandom rng(42);
     std::vector<std::string> grids = {
         "12345678." + std::string(27, '.') + "........9" + std::string(36, '.'),
         "982......645......713.........394......276......851.........972......841......635",

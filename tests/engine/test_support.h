@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine.h"
+#include "fixed_random.h"
 
 #include <random>
 #include <string>
@@ -25,19 +26,6 @@ class TScriptedRandom final : public engine::TRandom {
   private:
     std::vector<std::int32_t> FScript;
     std::size_t FNext = 0;
-};
-
-// A repeatable stream for tests over many grids (Randomize does not reset it).
-class TFixedRandom final : public engine::TRandom {
-  public:
-    explicit TFixedRandom(std::uint64_t seed) : FEngine(seed) {}
-    void Randomize() override {}
-    std::int32_t Random(std::int32_t n) override {
-        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
-    }
-
-  private:
-    std::mt19937_64 FEngine;
 };
 
 // 81 characters, row-major, '.' or '0' empty.

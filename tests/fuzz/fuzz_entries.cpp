@@ -10,15 +10,11 @@
 
 namespace fuzz {
 
-namespace {
-
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz oracle failed: %s\n", what);
     std::abort();
 }
 
-// The rule check written the obvious way: no value, 0 included, twice in a
-// row, a column or a box.
 bool ReferenceCheck(const engine::TGrid& g) {
     for (int a = 0; a < 81; ++a)
         for (int b = a + 1; b < 81; ++b) {
@@ -28,6 +24,8 @@ bool ReferenceCheck(const engine::TGrid& g) {
         }
     return true;
 }
+
+namespace {
 
 bool Complete(const engine::TGrid& g) {
     for (const auto& row : g)

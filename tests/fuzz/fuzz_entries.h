@@ -6,7 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine.h"
+
 namespace fuzz {
+
+// Stops the run with a message: a crash to the fuzzer, a dead test to a replay.
+[[noreturn]] void Fail(const char* what);
+
+// The rule check written the obvious way: no value, 0 included, twice in a
+// row, a column or a box.
+bool ReferenceCheck(const engine::TGrid& g);
 
 // Splits the bytes into '\n'-separated lines, parses each as a grid line and,
 // for every line that parses, checks the board against a plain reference

@@ -15,22 +15,6 @@ namespace fuzz {
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz oracle failed: %s\n", what);
-    std::abort();
-}
-
-bool ReferenceCheck(const engine::TGrid& g) {
-    for (int a = 0; a < 81; ++a)
-        for (int b = a + 1; b < 81; ++b) {
-            const int ra = a / 9, ca = a % 9, rb = b / 9, cb = b % 9;
-            if ((ra == rb || ca == cb || (ra / 3 == rb / 3 && ca / 3 == cb / 3)) &&
-                g[ra][ca] == g[rb][cb])
-                return false;
-        }
-    return true;
-}
-
 // What `check` must print and return for this input: one verdict per line up
 // to the first line that is not a grid, which ends the run with status 1.
 void Expected(std::string_view all, std::string& out, int& status) {

@@ -92,16 +92,3 @@ TEST(Memcheck, ScriptedGameLeavesNothingBehind) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // The offscreen platform warns once for every message box shown.
-    static const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QLatin1String("propagateSizeHints"))) previous(type, context, text);
-        });
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(TForm1::WindowFont());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,20 @@
+// main() of the test programs that build the whole window offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "Unit1.h"
+
+int main(int argc, char** argv) {
+    // The offscreen platform warns once for every message box shown.
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QLatin1String("propagateSizeHints"))) previous(type, context, text);
+        });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // As the game's main does: message boxes get the window's font.
+    QApplication::setFont(TForm1::WindowFont());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
