@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake git pkg-config ninja-build
+  build-essential cmake git pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig

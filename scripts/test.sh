@@ -8,8 +8,8 @@ bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 0700 "$XDG_RUNTIME_DIR"
+# A private runtime directory of our own (mktemp makes it 0700).
+export XDG_RUNTIME_DIR="$(mktemp -d)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The sanitizer build. Any report fails the test that caused it: ASan and UBSan

@@ -11,8 +11,8 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j2 --target memcheck_tests
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 0700 "$XDG_RUNTIME_DIR"
+# A private runtime directory of our own (mktemp makes it 0700).
+export XDG_RUNTIME_DIR="$(mktemp -d)"
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
   --errors-for-leak-kinds=definite,indirect --num-callers=40 --error-exitcode=1 \
   "$build/memcheck_tests"
