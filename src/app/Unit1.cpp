@@ -75,7 +75,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
     if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
 }
 
-TForm1::~TForm1() { delete FUi; }
+TForm1::~TForm1() {
+    delete FUi;
+}
 
 void TForm1::FormCreate() {
     FPuzzle = new TSudokuPuzzle(this);
@@ -94,15 +96,19 @@ std::int32_t TForm1::LevelDraws() const {
     return 40;
 }
 
-void TForm1::SpeedButton1Click() { FPuzzle->NewGame(LevelDraws()); }
+void TForm1::SpeedButton1Click() {
+    FPuzzle->NewGame(LevelDraws());
+}
 
-void TForm1::SpeedButton2Click() { FPuzzle->GiveUp(); }
+void TForm1::SpeedButton2Click() {
+    FPuzzle->GiveUp();
+}
 
 void TForm1::SpeedButton3Click() {
     const QString text = FPuzzle->CheckBoard() ? WinMessage() : LoseMessage();
     TCentredMessageBox box(QMessageBox::NoIcon,
-                    ApplicationTitle(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::Ok, this);
+                           ApplicationTitle(QCoreApplication::applicationFilePath()), text,
+                           QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -129,9 +135,13 @@ QFont TForm1::WindowFont() {
     return font;
 }
 
-QString TForm1::WinMessage() { return DecodeThai(kWinMessage874); }
+QString TForm1::WinMessage() {
+    return DecodeThai(kWinMessage874);
+}
 
-QString TForm1::LoseMessage() { return DecodeThai(kLoseMessage874); }
+QString TForm1::LoseMessage() {
+    return DecodeThai(kLoseMessage874);
+}
 
 QString TForm1::ApplicationTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();

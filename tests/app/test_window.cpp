@@ -112,8 +112,9 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
     EXPECT_EQ(form->font().pixelSize(), 16);
 
     // Only the radio buttons take the keyboard focus.
-    for (QWidget* w : {static_cast<QWidget*>(form->SpeedButton1), static_cast<QWidget*>(form->SpeedButton2),
-                       static_cast<QWidget*>(form->SpeedButton3), static_cast<QWidget*>(form->Puzzle())})
+    for (QWidget* w :
+         {static_cast<QWidget*>(form->SpeedButton1), static_cast<QWidget*>(form->SpeedButton2),
+          static_cast<QWidget*>(form->SpeedButton3), static_cast<QWidget*>(form->Puzzle())})
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
     EXPECT_NE(form->RadioButton2->focusPolicy(), Qt::NoFocus);
 
@@ -134,7 +135,8 @@ TEST_F(WindowTest, LevelChoiceGivesTheNumberOfDraws) {
     EXPECT_EQ(Board().Mode(), smPlay);
     int givens = 0;
     for (int r = 1; r <= 9; ++r)
-        for (int c = 1; c <= 9; ++c) givens += Board().Cell(r, c)->FixedNum();
+        for (int c = 1; c <= 9; ++c)
+            givens += Board().Cell(r, c)->FixedNum();
     EXPECT_GE(givens, 1);
     EXPECT_LE(givens, 40);
 }
