@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -35,6 +37,35 @@ TShiftState ShiftOf(const QMouseEvent* event) {
     if (buttons & Qt::MiddleButton) shift.Include(ssMiddle);
     return shift;
 }
+
+// The pixel under the pointer, in the widget's own coordinates. On a scaled
+// screen the pointer sits on a device pixel between logical ones; that device
+// pixel was drawn as part of the logical pixel that contains its top-left
+// corner, counted from the device pixel where the widget's image starts. So
+// take the floor: rounding would move every hit area half a pixel right of and
+// below what is drawn. Qt 6.4 hands widgets a local position already rounded,
+// but keeps the exact one as the position in the window. An event made up by
+// hand carries no window position of its own (it equals the local one) and is
+// taken as it is.
+QPoint PixelOf(const QWidget* widget, const QMouseEvent* event) {
+    const QPointF local = event->position();
+    const QPoint offset = widget->mapTo(widget->window(), QPoint());
+    const QPointF scene = event->scenePosition();
+    const QPointF exact = scene - QPointF(offset);
+    if (std::abs(exact.x() - local.x()) > 0.5 || std::abs(exact.y() - local.y()) > 0.5)
+        return QPoint(static_cast<int>(std::floor(local.x())),
+                      static_cast<int>(std::floor(local.y())));
+    const double ratio = widget->devicePixelRatioF();
+    auto axis = [ratio](double at, int origin) {
+        const double start = std::ceil(origin * ratio - 1e-9);
+        return static_cast<int>(std::floor((at * ratio - start) / ratio + 1e-9));
+    };
+    return QPoint(axis(scene.x(), offset.x()), axis(scene.y(), offset.y()));
+}
+
+// The control that takes a press until its buttons are all released, as the
+// control under a press keeps the mouse: moves and the release go to it.
+QPointer<TControl> gCapture;
 
 } // namespace
 
@@ -83,6 +114,9 @@ void TControl::resizeEvent(QResizeEvent* event) {
     NotifyResize();
 }
 
+// Qt picks the widget under a press by the rounded position, so on a scaled
+// screen a press on the last device pixel of a control can reach its neighbour
+// or parent. The press goes to the control that the pixel belongs to.
 void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
     const std::optional<TMouseButton> button = ButtonOf(event->button());
     if (!button) {
@@ -92,8 +126,20 @@ void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
     event->accept();
     TShiftState shift = ShiftOf(event);
     if (isDouble) shift.Include(ssDouble);
-    const QPoint pos = event->position().toPoint();
-    MouseDown(*button, shift, pos.x(), pos.y());
+    QPoint pos = PixelOf(this, event);
+    TControl* target = this;
+    QWidget* top = window();
+    const QPoint inTop = mapTo(top, pos);
+    QWidget* under = top->rect().contains(inTop) ? top->childAt(inTop) : nullptr;
+    if (!under && top->rect().contains(inTop)) under = top;
+    if (under && under != this) {
+        // A pixel of something that takes no presses of ours: nothing happens.
+        target = dynamic_cast<TControl*>(under);
+        if (!target) return;
+        pos = target->mapFrom(top, inTop);
+    }
+    gCapture = target;
+    target->MouseDown(*button, shift, pos.x(), pos.y());
 }
 
 void TControl::mousePressEvent(QMouseEvent* event) {
@@ -104,9 +150,21 @@ void TControl::mouseDoubleClickEvent(QMouseEvent* event) {
     DeliverPress(event, true);
 }
 
+// Moves and releases go to the control that took the press, in its coordinates.
+TControl* TControl::Captor(QMouseEvent* event, QPoint& pos) {
+    pos = PixelOf(this, event);
+    TControl* target = this;
+    if (gCapture && gCapture != this && gCapture->window() == window()) {
+        target = gCapture;
+        pos = target->mapFrom(window(), mapTo(window(), pos));
+    }
+    return target;
+}
+
 void TControl::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    MouseMove(ShiftOf(event), pos.x(), pos.y());
+    QPoint pos;
+    TControl* target = Captor(event, pos);
+    target->MouseMove(ShiftOf(event), pos.x(), pos.y());
 }
 
 void TControl::mouseReleaseEvent(QMouseEvent* event) {
@@ -115,8 +173,10 @@ void TControl::mouseReleaseEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const QPoint pos = event->position().toPoint();
-    MouseUp(*button, ShiftOf(event), pos.x(), pos.y());
+    QPoint pos;
+    TControl* target = Captor(event, pos);
+    if (event->buttons() == Qt::NoButton) gCapture = nullptr;
+    target->MouseUp(*button, ShiftOf(event), pos.x(), pos.y());
 }
 
 bool TControl::event(QEvent* event) {

@@ -161,6 +161,33 @@ TFontFace& TCanvas::CurrentFace() {
     return face;
 }
 
+namespace {
+
+// The area a logical rectangle covers on the device, with its edges moved to
+// whole device pixels: a device pixel belongs to the logical pixel that
+// contains its top-left corner. The pointer maps back by the same rule (floor),
+// so what is drawn and what is hit agree at fractional scales such as 1.25,
+// where the rasterizer alone would round some edges the other way. At whole
+// ratios this is the plain rectangle.
+QRectF DeviceAligned(const QPainter* p, const QRect& r) {
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxScale) return QRectF(r);
+    auto snap = [](double scale, double shift, double v) {
+        return (std::ceil(scale * v + shift - 1e-9) - shift) / scale;
+    };
+    const double left = snap(t.m11(), t.dx(), r.left());
+    const double top = snap(t.m22(), t.dy(), r.top());
+    const double right = snap(t.m11(), t.dx(), r.left() + r.width());
+    const double bottom = snap(t.m22(), t.dy(), r.top() + r.height());
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+void Fill(QPainter* p, const QRect& r, const QColor& color) {
+    p->fillRect(DeviceAligned(p, r), color);
+}
+
+} // namespace
+
 void TCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom) {
     Rectangle(TRect{left, top, right, bottom});
@@ -177,15 +204,15 @@ void TCanvas::Rectangle(const TRect& r) {
     const QRect outer(r.Left, r.Top, r.Width(), r.Height());
     const QRect inner = outer.adjusted(w, w, -w, -w);
     if (Brush.Style == bsSolid) {
-        p->fillRect(outer, pen);
-        if (inner.isValid()) p->fillRect(inner, ColorToQColor(Brush.Color));
+        Fill(p, outer, pen);
+        if (inner.isValid()) Fill(p, inner, ColorToQColor(Brush.Color));
     } else if (!inner.isValid()) {
-        p->fillRect(outer, pen);
+        Fill(p, outer, pen);
     } else {
-        p->fillRect(QRect(outer.left(), outer.top(), outer.width(), w), pen);
-        p->fillRect(QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), pen);
-        p->fillRect(QRect(outer.left(), inner.top(), w, inner.height()), pen);
-        p->fillRect(QRect(outer.right() - w + 1, inner.top(), w, inner.height()), pen);
+        Fill(p, QRect(outer.left(), outer.top(), outer.width(), w), pen);
+        Fill(p, QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), pen);
+        Fill(p, QRect(outer.left(), inner.top(), w, inner.height()), pen);
+        Fill(p, QRect(outer.right() - w + 1, inner.top(), w, inner.height()), pen);
     }
     Done();
 }
@@ -194,7 +221,7 @@ void TCanvas::FillRect(const TRect& r) {
     if (r.Width() <= 0 || r.Height() <= 0) return;
     QPainter* p = Painter();
     if (!p) return;
-    p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(Brush.Color));
+    Fill(p, QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(Brush.Color));
     Done();
 }
 
@@ -217,7 +244,7 @@ void TCanvas::DrawText(const QString& text, const TRect& r) {
                     static_cast<int>(std::lround(r.Top + (r.Height() - face.height) / 2)));
     const QRect box(at, QSize(static_cast<int>(std::ceil(t.advance)),
                               static_cast<int>(std::ceil(face.height))));
-    if (Brush.Style == bsSolid) p->fillRect(box.intersected(rect), ColorToQColor(Brush.Color));
+    if (Brush.Style == bsSolid) Fill(p, box.intersected(rect), ColorToQColor(Brush.Color));
     const bool clip = !rect.contains(box);
     if (clip) {
         p->save();

@@ -3,6 +3,9 @@
 #include "board_test_support.h"
 
 #include <QGuiApplication>
+#include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -351,4 +354,111 @@ TEST(HiDpi, CellIsDrawnAtTheScreenRatio) {
     const QImage shown = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(116, 116));
     EXPECT_EQ(shown, bmp.Image());
+}
+
+// Run at scale factors 1, 1.25, 1.5 and 2 (separate CTest entries). A press
+// goes through the window system at the top-left corner of one device pixel of
+// a cell on the board, as a real pointer reports it; every pixel drawn as part
+// of a mark box must take the press as that box's click, and every other pixel
+// must not. Cell (2, 2) starts half a device pixel off the grid at 1.25.
+TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    TSudokuPuzzle board(nullptr);
+    board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    QCoreApplication::processEvents();
+    for (int rc : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "cell (" << rc << ", " << rc << ") at ratio " << ratio);
+        TSudokuCell* cell = board.Cell(rc, rc);
+        const QPoint origin(cell->Left(), cell->Top());
+        // Box fills in a colour of their own, so the image alone tells box from gap.
+        cell->SetMarkBgColor(0x00FFFF);
+        int fired = 0;
+        cell->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, int, int) { ++fired; });
+        const QImage image = cell->Bitmap().Image();
+        ASSERT_EQ(image.devicePixelRatio(), ratio);
+        // The window shows the image from the device pixel that holds the cell's corner.
+        const QPoint start(int(std::ceil(origin.x() * ratio)), int(std::ceil(origin.y() * ratio)));
+        const QImage window = board.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(window.copy(QRect(start, image.size())), image);
+
+        // Label the drawn boxes: connected areas of pixels that are neither cell
+        // background nor frame, numbered row by row from their top-left corners.
+        const int w = image.width(), h = image.height();
+        auto inBox = [&](int x, int y) {
+            const TColor p = cell->Bitmap().Pixel(x, y);
+            return p != cell->BgColorA() && p != cell->FgColor();
+        };
+        std::vector<int> label(w * h, -1);
+        std::vector<std::pair<int, int>> corners; // (top, left) of each area
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!inBox(x, y) || label[y * w + x] >= 0) continue;
+                const int id = int(corners.size());
+                corners.push_back({y, x});
+                std::vector<std::pair<int, int>> todo{{x, y}};
+                label[y * w + x] = id;
+                while (!todo.empty()) {
+                    auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || label[ny * w + nx] >= 0 ||
+                            !inBox(nx, ny))
+                            continue;
+                        label[ny * w + nx] = id;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+        ASSERT_EQ(corners.size(), 10u) << "drawn boxes";
+        std::vector<int> order(10);
+        for (int i = 0; i < 10; ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return corners[a] < corners[b]; });
+        std::vector<int> boxOfArea(10);
+        for (int k = 0; k < 10; ++k)
+            boxOfArea[order[k]] = k;
+
+        auto marks = [&] {
+            std::array<bool, 10> m{};
+            for (int k = 1; k <= 9; ++k)
+                m[k] = cell->Mark(k);
+            return m;
+        };
+        auto press = [&](QPointF at) {
+            const QPointF global = board.mapToGlobal(at);
+            qt_handleMouseEvent(board.windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton,
+                                QEvent::MouseButtonPress, {}, 0);
+            qt_handleMouseEvent(board.windowHandle(), at, global, {}, Qt::LeftButton,
+                                QEvent::MouseButtonRelease, {}, 0);
+        };
+        // Everything below the strip is plain background; rows down to 27
+        // cover the strip with a margin.
+        // The image's last device column can lie under the next cell's first.
+        const int shown = int(std::ceil((origin.x() + 58) * ratio)) - start.x();
+        const int rows = std::min(h, int(std::ceil(27 * ratio)));
+        int wrong = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < shown; ++x) {
+                const int area = label[y * w + x];
+                const int box = area < 0 ? -1 : boxOfArea[area];
+                if (box == 0 && !cell->Mark(9)) // something for the clear-all box to clear
+                    press(QPointF(origin) + QPointF(51, 19.5));
+                const auto before = marks();
+                const int firedBefore = fired;
+                press(QPointF((start.x() + x) / ratio, (start.y() + y) / ratio));
+                auto expected = before;
+                if (box == 0) expected.fill(false);
+                if (box > 0) expected[box] = !expected[box];
+                const bool ok = marks() == expected && (fired - firedBefore) == (box < 0 ? 1 : 0);
+                if (!ok && ++wrong <= 10)
+                    ADD_FAILURE() << "device pixel (" << x << ", " << y << ") is drawn as "
+                                  << (box < 0 ? std::string("no box")
+                                              : "box " + std::to_string(box))
+                                  << " but the press did not act so";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <cmath>
 #include <vector>
 
 TEST(Platform, PtInRectKeepsLeftTopAndExcludesRightBottom) {
@@ -39,8 +40,10 @@ void Fill(TBitmap& bmp, TColor color) {
 
 } // namespace
 
+// At every ratio a device pixel shows the logical pixel that holds its
+// top-left corner, the rule the pointer is mapped back by.
 TEST(Platform, RectangleOutlinesOutermostPixelsAndFillsInside) {
-    for (qreal ratio : {1.0, 2.0}) {
+    for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
         for (TBrushStyle style : {bsSolid, bsClear}) {
             SCOPED_TRACE(testing::Message() << "ratio " << ratio << " style " << style);
             TBitmap bmp;
@@ -52,7 +55,7 @@ TEST(Platform, RectangleOutlinesOutermostPixelsAndFillsInside) {
             c.Brush.Style = style;
             c.Pen.Color = clRed;
             c.Rectangle(1, 1, 9, 7);
-            ASSERT_EQ(bmp.Image().width(), int(10 * ratio));
+            ASSERT_EQ(bmp.Image().width(), int(std::ceil(10 * ratio)));
             for (int y = 0; y < bmp.Image().height(); ++y) {
                 for (int x = 0; x < bmp.Image().width(); ++x) {
                     const int lx = int(x / ratio), ly = int(y / ratio); // logical pixel
@@ -139,6 +142,7 @@ class Probe : public TGraphicControl {
     using TGraphicControl::TGraphicControl;
     std::vector<Press> downs;
     std::vector<QSize> resizes;
+    std::vector<QPoint> moves, upsAt;
     int ups = 0;
 
   protected:
@@ -146,7 +150,13 @@ class Probe : public TGraphicControl {
         downs.push_back({b, s, x, y});
         TGraphicControl::MouseDown(b, s, x, y);
     }
-    void MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) override { ++ups; }
+    void MouseMove(TShiftState, std::int32_t x, std::int32_t y) override {
+        moves.push_back({x, y});
+    }
+    void MouseUp(TMouseButton, TShiftState, std::int32_t x, std::int32_t y) override {
+        ++ups;
+        upsAt.push_back({x, y});
+    }
     void Resize() override { resizes.push_back(size()); }
 };
 
@@ -217,4 +227,33 @@ TEST(Platform, SecondPressOfADoubleClickIsAPressWithDouble) {
     EXPECT_EQ(probe->downs[1].button, mbLeft);
     EXPECT_EQ(probe->downs[1].x, 10);
     EXPECT_EQ(probe->downs[1].y, 15);
+}
+
+// A pointer between logical pixels (a scaled screen) belongs to the pixel that
+// holds it, for presses, moves and releases alike, and so does the choice of
+// control: Qt alone would round (29.6, 12.5) into the right-hand control.
+TEST(Platform, PointerPositionsBetweenPixelsAreFloored) {
+    TCustomControl host(nullptr);
+    host.SetBounds(0, 0, 80, 60);
+    auto* left = new Probe(&host);
+    left->SetParent(&host);
+    left->SetBounds(10, 10, 20, 20);
+    auto* right = new Probe(&host);
+    right->SetParent(&host);
+    right->SetBounds(30, 10, 20, 20);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWindow* window = host.windowHandle();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        qt_handleMouseEvent(window, at, host.mapToGlobal(at), held, Qt::LeftButton, type, {}, 0);
+    };
+    send(QEvent::MouseButtonPress, {29.6, 12.5}, Qt::LeftButton);
+    send(QEvent::MouseMove, {40.7, 14.9}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {41.5, 15.5}, Qt::NoButton);
+    ASSERT_EQ(left->downs.size(), 1u);
+    EXPECT_EQ(QPoint(left->downs[0].x, left->downs[0].y), QPoint(19, 2));
+    ASSERT_FALSE(left->moves.empty());
+    EXPECT_EQ(left->moves.front(), QPoint(30, 4));
+    EXPECT_EQ(left->upsAt, std::vector<QPoint>{QPoint(31, 5)});
+    EXPECT_TRUE(right->downs.empty() && right->moves.empty() && right->upsAt.empty());
 }

@@ -84,6 +84,7 @@ class TControl : public QWidget {
   private:
     void NotifyResize();
     void DeliverPress(QMouseEvent* event, bool isDouble);
+    TControl* Captor(QMouseEvent* event, QPoint& pos);
 
     TComponent* FOwner = nullptr;
     std::intptr_t FTag = 0;
