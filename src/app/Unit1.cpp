@@ -124,7 +124,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* w = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         const bool first = focus ? w == focus : w == this;
-        if (first && w->window() == this) FormKeyPress(static_cast<QKeyEvent*>(event)->text());
+        if (first && w->window() == this) {
+            // With Control, Alt or the logo key held a key press types no
+            // character, so Ctrl+1 is no digit. Shift and AltGr (a group
+            // switch, not Alt) count by the character they produce.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers commands =
+                Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+            if (!(key->modifiers() & commands)) FormKeyPress(key->text());
+        }
     }
     return false;
 }

@@ -51,10 +51,6 @@ class WindowTest : public ::testing::Test {
     void Type(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(form->windowHandle(), key, mods);
     }
-    void TypeText(const QString& text) {
-        QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key_unknown, text,
-                            Qt::NoModifier);
-    }
     TSudokuPuzzle& Board() { return *form->Puzzle(); }
     // First cell, row-major, that is not a given.
     TSudokuCell* FirstOpenCell() {
@@ -98,7 +94,7 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
         }
         if (auto* l = qobject_cast<QLabel*>(row.w)) {
             EXPECT_EQ(l->text(), row.text);
-            EXPECT_EQ(l->alignment(), Qt::AlignCenter);
+            EXPECT_EQ(l->alignment(), Qt::AlignHCenter | Qt::AlignTop);
             EXPECT_TRUE(l->autoFillBackground());
             EXPECT_EQ(l->palette().color(QPalette::Window), QColor(128, 128, 128));
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 255));
@@ -148,16 +144,36 @@ TEST_F(WindowTest, OnlyTheTenDigitCharactersReachTheBoard) {
     QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(29, 45));
     ASSERT_TRUE(cell->Selected());
 
-    Type(Qt::Key_5);
-    EXPECT_EQ(cell->NumValue(), 5);
-    Type(Qt::Key_7, Qt::KeypadModifier);
-    EXPECT_EQ(cell->NumValue(), 7);
-    for (Qt::Key key : {Qt::Key_A, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Down})
-        Type(key);
-    TypeText(QStringLiteral("๕"));
-    EXPECT_EQ(cell->NumValue(), 7);
-    Type(Qt::Key_0);
-    EXPECT_EQ(cell->NumValue(), 0);
+    // Keys count by the character they produce, and only a plainly typed
+    // digit is one: with Control, Alt or the logo key held nothing is typed.
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        int value; // the cell afterwards
+    } keys[] = {
+        {"digit row", Qt::Key_5, Qt::NoModifier, "5", 5},
+        {"keypad", Qt::Key_7, Qt::KeypadModifier, "7", 7},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, "1", 7},
+        {"Alt+2", Qt::Key_2, Qt::AltModifier, "2", 7},
+        {"Super+4", Qt::Key_4, Qt::MetaModifier, "4", 7},
+        {"Ctrl+keypad 6", Qt::Key_6, Qt::ControlModifier | Qt::KeypadModifier, "6", 7},
+        {"Ctrl+Shift+3", Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier, "3", 7},
+        {"Shift giving a digit", Qt::Key_1, Qt::ShiftModifier, "1", 1},
+        {"AltGr giving a digit", Qt::Key_8, Qt::GroupSwitchModifier, "8", 8},
+        {"Shift+1 giving !", Qt::Key_Exclam, Qt::ShiftModifier, "!", 8},
+        {"letter", Qt::Key_A, Qt::NoModifier, "a", 8},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 8},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", 8},
+        {"arrow", Qt::Key_Left, Qt::NoModifier, "", 8},
+        {"Thai digit five", Qt::Key_unknown, Qt::NoModifier, "๕", 8},
+        {"0 empties", Qt::Key_0, Qt::NoModifier, "0", 0},
+    };
+    for (const auto& k : keys) {
+        QTest::sendKeyEvent(QTest::Click, form->windowHandle(), k.key, k.text, k.mods);
+        EXPECT_EQ(cell->NumValue(), k.value) << k.what;
+    }
 
     // With a radio button focused the digit still reaches the board, and the level stays.
     form->RadioButton2->setFocus();
@@ -202,6 +218,28 @@ TEST(WindowTexts, ApplicationTitleFromExecutableName) {
     for (const auto& [path, title] : cases)
         EXPECT_EQ(TForm1::ApplicationTitle(QString::fromUtf8(path)), QString::fromUtf8(title))
             << path;
+}
+
+// The title bars show their text from the top, as the form lays labels out:
+// clearly less room above the ink than below it (centred, the two would match).
+TEST_F(WindowTest, TitleLabelsLayTheirTextOutFromTheTop) {
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QLabel* label : {form->Label1, form->Label2}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        // Label2 is drawn over the last row of Label1; stop each bar above it.
+        const QRect bar = label->geometry().intersected(QRect(0, 0, 708, label->y() + 24));
+        int first = -1, last = -1;
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+            for (int x = bar.left(); x <= bar.right(); ++x)
+                if (qGray(shot.pixel(x, y)) > 200) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        ASSERT_GE(first, 0) << "no text";
+        const int above = first - bar.top(), below = bar.bottom() - last;
+        EXPECT_GE(below - above, 2) << "ink rows " << first << ".." << last;
+        EXPECT_GE(above, 0);
+    }
 }
 
 } // namespace
