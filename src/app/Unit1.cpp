@@ -1,13 +1,11 @@
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QScreen>
 #include <QStringDecoder>
 
+#include "platform/application.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -24,18 +22,6 @@ QString DecodeThai(const char* bytes) {
     QStringDecoder decoder("CP874");
     return decoder(QByteArrayView(bytes));
 }
-
-// A message box centred on the screen rather than on its parent.
-class TCentredMessageBox : public QMessageBox {
-  public:
-    using QMessageBox::QMessageBox;
-
-  protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event); // settles the box's final size
-        if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
-    }
-};
 
 const char kStatusText[] = " Valtrane - https://www.valtrane.example/";
 
@@ -106,10 +92,7 @@ void TForm1::SpeedButton2Click() {
 
 void TForm1::SpeedButton3Click() {
     const QString text = FPuzzle->CheckBoard() ? WinMessage() : LoseMessage();
-    TCentredMessageBox box(QMessageBox::NoIcon,
-                           ApplicationTitle(QCoreApplication::applicationFilePath()), text,
-                           QMessageBox::Ok, this);
-    box.exec();
+    ShowMessage(ApplicationTitle(QCoreApplication::applicationFilePath()), text, this);
 }
 
 void TForm1::FormKeyPress(const QString& key) {
@@ -152,9 +135,5 @@ QString TForm1::LoseMessage() {
 }
 
 QString TForm1::ApplicationTitle(const QString& executablePath) {
-    QString name = QFileInfo(executablePath).fileName();
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0) name.truncate(dot);
-    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-    return name;
+    return TApplication::TitleOf(executablePath);
 }

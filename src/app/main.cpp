@@ -1,12 +1,13 @@
 // Starts the application, builds the main window, runs the event loop and
 // exits with 0 once the window is closed.
-#include <QApplication>
 #include <QIcon>
 
 #include "Unit1.h"
+#include "platform/application.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // Reports an exception that escapes an event handler and goes on.
+    TApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo-sudoku.png")));
 

@@ -14,6 +14,8 @@
 
 #include "Unit1.h"
 
+#include <stdexcept>
+
 namespace {
 
 const QString kWin = QStringLiteral("ยินดีด้วย คุณเล่นได้เก่งมาก");
@@ -198,6 +200,24 @@ TEST_F(WindowTest, CheckBoardShowsTheVerdictInAModalBox) {
     SeenBox after = ClickAndAnswer(form->SpeedButton3);
     ASSERT_TRUE(after.shown);
     EXPECT_EQ(after.text, kWin);
+}
+
+// An exception escaping a handler is reported in a modal box with the
+// application's title, and the program goes on.
+TEST_F(WindowTest, AnExceptionFromAHandlerIsReportedAndTheProgramGoesOn) {
+    auto thrower = QObject::connect(form->SpeedButton2, &QPushButton::clicked,
+                                    [] { throw std::runtime_error("no solution in memory"); });
+    SeenBox seen = ClickAndAnswer(form->SpeedButton2);
+    QObject::disconnect(thrower);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QStringLiteral("no solution in memory"));
+    EXPECT_EQ(seen.title, TForm1::ApplicationTitle(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(seen.buttons, 1);
+
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(Board().Mode(), smPlay);
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(Board().Mode(), smNone);
 }
 
 TEST(WindowTexts, MessagesDecodeFromThaiCodePage) {

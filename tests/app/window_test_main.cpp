@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "Unit1.h"
+#include "platform/application.h"
 
 int main(int argc, char** argv) {
     // The offscreen platform warns once for every message box shown.
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
             if (!text.contains(QLatin1String("propagateSizeHints"))) previous(type, context, text);
         });
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     // As the game's main does: message boxes get the window's font.
     QApplication::setFont(TForm1::WindowFont());
     ::testing::InitGoogleTest(&argc, argv);
