@@ -129,6 +129,13 @@ def main():
             fail("the entered digit did not replace the mark boxes")
         if not shot.any_in(x + 15, y + 15, x + 43, y + 43, lambda p: p == BLUE):
             fail("no blue digit in the selected cell")
+        # Digits typed with Control, Alt or the logo key held are no digits.
+        for key in ("ctrl+1", "alt+2", "super+4", "ctrl+KP_6"):
+            run("xdotool", "key", key)
+        settle()
+        after = Shot(wid)
+        if any(after.px(x + i, y + j) != shot.px(x + i, y + j) for i in range(58) for j in range(58)):
+            fail("a digit typed with a modifier key changed the cell")
 
         # Toggle pencil mark 3 of another empty cell.
         row2, col2 = empty[1]
@@ -185,7 +192,45 @@ def main():
         code = proc.wait(timeout=10)
         if code != 0:
             fail(f"exit code {code}")
-        print("e2e: passed", flush=True)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    scaled_presses()
+    print("e2e: passed", flush=True)
+
+
+def scaled_presses():
+    """At scale 2 a press lands on the mark box that is drawn under the pointer."""
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR="2")
+    proc = subprocess.Popen([GAME], env=env)
+    try:
+        wid = find_window(proc.pid, "Orvo Sudoku  1.0t")
+        if wid is None:
+            fail("the window did not appear at scale 2")
+        settle()
+        shot = Shot(wid)
+        if (shot.w, shot.h) != (2 * CLIENT_W, 2 * CLIENT_H):
+            fail(f"client size {shot.w}x{shot.h} at scale 2")
+        x, y = (2 * v for v in cell_origin(1, 1))
+
+        def mark1_set():
+            return Shot(wid).any_in(x + 28, y + 6, x + 44, y + 24,
+                                    lambda p: p[0] < 80 and p[1] < 80 and p[2] >= 100)
+
+        # The gap left of box 1 is logical column 12: device columns 24 and 25.
+        if shot.px(x + 25, y + 14) != WHITE or shot.px(x + 26, y + 14) != MARK_FRAME:
+            fail(f"box 1 is not drawn where expected: {shot.px(x + 25, y + 14)}")
+        click(wid, x + 25, y + 14)
+        if mark1_set():
+            fail("a press on the gap left of box 1 toggled mark 1")
+        # Box 1's right frame is logical column 22: device columns 44 and 45.
+        if shot.px(x + 45, y + 14) != MARK_FRAME:
+            fail(f"box 1's right frame is not at device column 45: {shot.px(x + 45, y + 14)}")
+        click(wid, x + 45, y + 14)
+        if not mark1_set():
+            fail("a press on box 1's right frame did not toggle mark 1")
+        proc.terminate()
+        proc.wait(timeout=10)
     finally:
         if proc.poll() is None:
             proc.kill()
