@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <utility>
 
 namespace {
 
@@ -283,9 +284,9 @@ void TSudokuPuzzle::ClearBoard() {
 
 void TSudokuPuzzle::NewGame(std::int32_t draws) {
     ClearBoard();
-    engine::SeedDiagonalBoxes(FSolution, FRandom);
+    engine::SeedDiagonalBoxes(FSolution, *FRandom);
     engine::SolveGrid(FSolution);
-    engine::ChooseGivens(draws, FRandom, [this](std::int32_t row, std::int32_t col) {
+    engine::ChooseGivens(draws, *FRandom, [this](std::int32_t row, std::int32_t col) {
         if (TSudokuCell* cell = Cell(row, col)) cell->SetFixedNum(true);
     });
     for (std::int32_t row = 1; row <= 9; ++row)
@@ -293,6 +294,10 @@ void TSudokuPuzzle::NewGame(std::int32_t draws) {
             if (FCells[row - 1][col - 1]->FixedNum())
                 FCells[row - 1][col - 1]->SetNumValue(FSolution[row - 1][col - 1]);
     FMode = smPlay;
+}
+
+void TSudokuPuzzle::SetRandom(std::unique_ptr<engine::TRandom> random) {
+    if (random) FRandom = std::move(random);
 }
 
 void TSudokuPuzzle::GiveUp() {

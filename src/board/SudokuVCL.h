@@ -124,6 +124,10 @@ class TSudokuPuzzle : public TCustomControl {
     // Cell index 1..81 of the selected cell, 0 for none.
     std::int32_t SelectedIndex() const { return FSelectedIndex; }
     const engine::TGrid& Solution() const { return FSolution; }
+    // The generator the seeding and the givens draw from. The board starts
+    // with the clock-seeded one the game plays with; tests hand in a fixed or
+    // scripted one to get the puzzle they mean. A null pointer changes nothing.
+    void SetRandom(std::unique_ptr<engine::TRandom> random);
 
     // Left (and top) of the k-th cell column (row), k = 1..9.
     static constexpr std::int32_t CellOffset(std::int32_t k) {
@@ -147,5 +151,5 @@ class TSudokuPuzzle : public TCustomControl {
     TColor FBgColor = clWhite;
     TColor FFgColor = clGray;
     std::int32_t FSelectedIndex = 0;
-    engine::TClockRandom FRandom;
+    std::unique_ptr<engine::TRandom> FRandom = std::make_unique<engine::TClockRandom>();
 };

@@ -241,23 +241,30 @@ TEST_F(BoardTest, ModeTable) {
     }
 }
 
+// The givens are scripted so that the marked cell stays empty in the next
+// game (it must show no marks) and the old selection becomes a given there.
 TEST_F(BoardTest, NewGameDuringAGameLeavesNothingButTheSelectionIndex) {
+    const int marked = IndexOf(1, 1), selected = IndexOf(1, 2);
+    TScriptedGivens& script = ScriptGivens(*board, {{9, 9}, {5, 5}});
     board->NewGame(40);
-    const int cell = FirstCell(false);
-    Click(cell, Qt::LeftButton, QPoint(17, 7)); // mark 1
-    Click(cell);
+    ASSERT_FALSE(At(marked)->FixedNum() || At(selected)->FixedNum());
+    Click(marked, Qt::LeftButton, QPoint(17, 7)); // mark 1
+    ASSERT_TRUE(At(marked)->Mark(1));
+    Click(marked);
     board->EnterNumber(3);
-    for (int i = FirstCell(false, cell); i != 0 && i < cell + 20; i = FirstCell(false, i)) {
+    for (int i = FirstCell(false, marked); i != 0 && i < marked + 20; i = FirstCell(false, i)) {
         Click(i);
         board->EnterNumber(i % 9 + 1);
     }
-    Click(cell);
-    const int selected = board->SelectedIndex();
+    Click(selected);
 
+    script.GivensNext({{1, 2}, {9, 1}});
     board->NewGame(60);
     EXPECT_EQ(board->Mode(), smPlay);
     EXPECT_EQ(board->SelectedIndex(), selected) << "the index outlives the game";
     EXPECT_TRUE(engine::CheckBoard(board->Solution()));
+    ASSERT_TRUE(At(selected)->FixedNum());
+    ASSERT_FALSE(At(marked)->FixedNum());
     int givens[10] = {};
     for (int i = 1; i <= 81; ++i) {
         const TSudokuCell* c = At(i);
@@ -272,21 +279,28 @@ TEST_F(BoardTest, NewGameDuringAGameLeavesNothingButTheSelectionIndex) {
                 *c, CellLook{.digit = c->NumValue(), .digitColor = c->NumValueColorB()}));
         } else {
             EXPECT_EQ(c->NumValue(), 0) << i;
-            EXPECT_TRUE(CellImageIs(*c, CellLook{}));
+            EXPECT_TRUE(CellImageIs(*c, CellLook{})) << "cell " << i;
         }
     }
     for (int b = 1; b <= 9; ++b)
         EXPECT_LE(givens[b], 7) << "box " << b;
 
-    // A digit typed now lands in the old selection, shown or not, unless it is a given.
+    // A digit typed now goes to the old selection, shown or not, unless it is a given.
+    const int solution = board->Solution()[0][1];
+    board->EnterNumber(solution % 9 + 1);
+    EXPECT_EQ(At(selected)->NumValue(), solution) << "a digit went into a given";
+    script.GivensNext({{9, 9}});
+    board->NewGame(80);
+    ASSERT_FALSE(At(selected)->FixedNum());
     board->EnterNumber(6);
-    EXPECT_EQ(At(selected)->NumValue(),
-              At(selected)->FixedNum() ? board->Solution()[(selected - 1) / 9][(selected - 1) % 9]
-                                       : 6);
+    EXPECT_EQ(At(selected)->NumValue(), 6);
 }
 
 TEST_F(BoardTest, GiveUpShowsTheSolutionAndFreezesTheBoard) {
+    // Givens in the top-left box only: the last cells must be revealed too.
+    ScriptGivens(*board, {{1, 1}, {2, 2}, {3, 3}});
     board->NewGame(40);
+    ASSERT_FALSE(At(81)->FixedNum() || At(80)->FixedNum());
     const int cell = FirstCell(false);
     Click(cell);
     const int row = (cell - 1) / 9, col = (cell - 1) % 9;

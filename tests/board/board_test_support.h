@@ -14,8 +14,12 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline std::string Hex(TColor c) {
     char buf[16];
@@ -148,3 +152,40 @@ class PaintCounter : public QObject {
 
 // A point of a cell below its mark boxes.
 inline const QPoint kBelowMarks(29, 42);
+
+// A generator for a board whose givens are known beforehand. A new game
+// re-seeds twice: before the seeding, whose draws then come from a fixed
+// stream, and before the givens, whose draws then name the listed cells
+// (row, column) in turn and the last one again once the list is used up.
+// Pass it to TSudokuPuzzle::SetRandom; GivensNext sets the next game's list.
+class TScriptedGivens : public engine::TRandom {
+  public:
+    explicit TScriptedGivens(std::vector<std::pair<int, int>> cells) : FCells(std::move(cells)) {}
+    void GivensNext(std::vector<std::pair<int, int>> cells) { FCells = std::move(cells); }
+    void Randomize() override {
+        FGivens = !FGivens;
+        FDraw = 0;
+    }
+    std::int32_t Random(std::int32_t n) override {
+        if (!FGivens || FCells.empty())
+            return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FStream);
+        const std::size_t k = std::min<std::size_t>(FDraw / 2, FCells.size() - 1);
+        const int value = FDraw % 2 == 0 ? FCells[k].first : FCells[k].second;
+        ++FDraw;
+        return value - 1;
+    }
+
+  private:
+    std::vector<std::pair<int, int>> FCells;
+    std::mt19937_64 FStream{20261215};
+    bool FGivens = true; // the first re-seed starts the seeding
+    std::size_t FDraw = 0;
+};
+
+// Gives the board a scripted generator and returns it (owned by the board).
+inline TScriptedGivens& ScriptGivens(TSudokuPuzzle& board, std::vector<std::pair<int, int>> cells) {
+    auto random = std::make_unique<TScriptedGivens>(std::move(cells));
+    TScriptedGivens& ref = *random;
+    board.SetRandom(std::move(random));
+    return ref;
+}

@@ -18,6 +18,26 @@ TEST(Coordinates, IndexToRowCol) {
         EXPECT_EQ(engine::IndexToRowCol(index), std::make_pair(row, col)) << index;
 }
 
+// The rows and columns on both sides of every band and stack edge, with the
+// boxes they lie in, written out.
+TEST(Coordinates, BoxesAtTheBandAndStackEdges) {
+    const int lines[] = {1, 3, 4, 6, 7, 9};
+    const char* const boxes[] = {
+        "112233", // row 1
+        "112233", // row 3
+        "445566", // row 4
+        "445566", // row 6
+        "778899", // row 7
+        "778899", // row 9
+    };
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const int row = lines[i], col = lines[j], box = boxes[i][j] - '0';
+            EXPECT_EQ(engine::BoxOfCell(row, col), box) << row << "," << col;
+            EXPECT_EQ(engine::BoxOfIndex(9 * (row - 1) + col), box) << row << "," << col;
+        }
+}
+
 TEST(Coordinates, BoxOfCellAgreesWithBoxOfIndexAndRoundTrips) {
     for (int r = 1; r <= 9; ++r)
         for (int c = 1; c <= 9; ++c) {

@@ -4,8 +4,8 @@
 // checked against its rules and against a small model of what the event did.
 //
 // ORVO_STRESS_SEED and ORVO_STRESS_EVENTS replay a run (a failure prints both).
-// The puzzles themselves come from the board's clock-seeded generator, so a
-// replay repeats the events, not necessarily the digits of the puzzles.
+// The board's puzzles draw from a generator with the same seed, so a replay
+// repeats the puzzles too.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,12 +20,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "Unit1.h"
+#include "fixed_random.h"
 
 namespace {
 
@@ -279,6 +281,7 @@ TEST_F(StressTest, RandomEventsKeepTheBoardConsistent) {
     const std::uint64_t seed = EnvNumber("ORVO_STRESS_SEED", kDefaultSeed);
     const auto events = static_cast<std::int64_t>(EnvNumber("ORVO_STRESS_EVENTS", kDefaultEvents));
     rng.seed(seed);
+    Board().SetRandom(std::make_unique<engine::TFixedRandom>(seed));
     auto pick = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
     std::deque<std::string> recent; // the last few events, for the failure message
