@@ -14,6 +14,7 @@
 
 #include "Unit1.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -27,8 +28,9 @@ struct SeenBox {
     int buttons = 0;
 };
 
-// Answers the next modal message box with OK and reports what it showed.
-SeenBox ClickAndAnswer(QAbstractButton* button) {
+// Runs action, answers the modal message box it opens with OK and reports
+// what the box showed.
+SeenBox AnswerBoxOf(const std::function<void()>& action) {
     SeenBox seen;
     QTimer::singleShot(0, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -36,8 +38,12 @@ SeenBox ClickAndAnswer(QAbstractButton* button) {
         seen = {true, box->windowTitle(), box->text(), int(box->buttons().size())};
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(button, Qt::LeftButton);
+    action();
     return seen;
+}
+
+SeenBox ClickAndAnswer(QAbstractButton* button) {
+    return AnswerBoxOf([button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
 class WindowTest : public ::testing::Test {
@@ -203,12 +209,25 @@ TEST_F(WindowTest, CheckBoardShowsTheVerdictInAModalBox) {
 }
 
 // An exception escaping a handler is reported in a modal box with the
-// application's title, and the program goes on.
+// application's title, and the program goes on. The handler is reached
+// straight from the event loop's dispatch, so no library frame with resources
+// of its own is unwound on the way (that would leak under the sanitizers).
 TEST_F(WindowTest, AnExceptionFromAHandlerIsReportedAndTheProgramGoesOn) {
-    auto thrower = QObject::connect(form->SpeedButton2, &QPushButton::clicked,
-                                    [] { throw std::runtime_error("no solution in memory"); });
-    SeenBox seen = ClickAndAnswer(form->SpeedButton2);
-    QObject::disconnect(thrower);
+    class Thrower : public QWidget {
+      public:
+        using QWidget::QWidget;
+
+      protected:
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::runtime_error("no solution in memory");
+            return QWidget::event(e);
+        }
+    };
+    Thrower thrower(form.get());
+    const SeenBox seen = AnswerBoxOf([&thrower] {
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+    });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.text, QStringLiteral("no solution in memory"));
     EXPECT_EQ(seen.title, TForm1::ApplicationTitle(QCoreApplication::applicationFilePath()));
