@@ -79,17 +79,26 @@ def click(wid, x, y, button=1):
     settle()
 
 
-def main():
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+def start(scale=1):
+    """Starts the game at a scale factor; returns the process and its window id."""
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale))
     proc = subprocess.Popen([GAME], env=env)
+    wid = find_window(proc.pid, "Orvo Sudoku  1.0t")
+    if wid is None:
+        proc.kill()
+        fail(f"the window did not appear at scale {scale}")
+    settle()
+    shot = Shot(wid)
+    if (shot.w, shot.h) != (scale * CLIENT_W, scale * CLIENT_H):
+        proc.kill()
+        fail(f"client size {shot.w}x{shot.h} at scale {scale}")
+    return proc, wid
+
+
+def main():
+    proc, wid = start()
     try:
-        wid = find_window(proc.pid, "Orvo Sudoku  1.0t")
-        if wid is None:
-            fail("the window did not appear")
-        settle()
         shot = Shot(wid)
-        if (shot.w, shot.h) != (CLIENT_W, CLIENT_H):
-            fail(f"client size {shot.w}x{shot.h}")
         # Before a game: every cell shows its mark boxes on white; the labels are grey.
         x, y = cell_origin(1, 1)
         if shot.px(x + 2, y + 2) != MARK_FRAME or shot.px(x + 30, y + 40) != WHITE:
@@ -201,16 +210,9 @@ def main():
 
 def scaled_presses():
     """At scale 2 a press lands on the mark box that is drawn under the pointer."""
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR="2")
-    proc = subprocess.Popen([GAME], env=env)
+    proc, wid = start(scale=2)
     try:
-        wid = find_window(proc.pid, "Orvo Sudoku  1.0t")
-        if wid is None:
-            fail("the window did not appear at scale 2")
-        settle()
         shot = Shot(wid)
-        if (shot.w, shot.h) != (2 * CLIENT_W, 2 * CLIENT_H):
-            fail(f"client size {shot.w}x{shot.h} at scale 2")
         x, y = (2 * v for v in cell_origin(1, 1))
 
         def mark1_set():
