@@ -1,14 +1,14 @@
 // Starts the application, builds the main window, runs the event loop and
 // exits with 0 once the window is closed.
 #include <QApplication>
-#include <QIcon>
 
+#include "AppIcon.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo-sudoku.png")));
+    QApplication::setWindowIcon(AppIcon());
 
     // Message boxes are top-level windows of their own: give them the window's font.
     QApplication::setFont(TForm1::WindowFont());
