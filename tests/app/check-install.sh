@@ -15,7 +15,7 @@ if ! diff -u "$here/installed-files.txt" <(cd "$prefix" && find . -type f -print
   exit 1
 fi
 test -x "$prefix/games/orvo-sudoku"
-test -x "$prefix/bin/sudoku-engine"
+test -x "$prefix/games/sudoku-engine"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 for png in "$prefix"/share/icons/hicolor/*x*/apps/orvo-sudoku.png; do
