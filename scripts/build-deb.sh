@@ -43,10 +43,10 @@ changes="orvo-sudoku_${version}_${arch}.changes"
 ls -l "$deb"
 
 # The package ships what cmake --install installs under /usr, plus Debian's
-# changelog and copyright.
+# changelog, copyright and lintian overrides.
 expected="$( (sed 's|^|usr/|' "$root/tests/app/installed-files.txt"
-  printf '%s\n' usr/share/doc/orvo-sudoku/changelog.Debian.gz usr/share/doc/orvo-sudoku/copyright
-  ) | LC_ALL=C sort)"
+  printf 'usr/share/%s\n' doc/orvo-sudoku/changelog.Debian.gz doc/orvo-sudoku/copyright \
+    lintian/overrides/orvo-sudoku) | LC_ALL=C sort)"
 shipped="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)"
 if [ "$expected" != "$shipped" ]; then
   diff -u <(echo "$expected") <(echo "$shipped") || true
@@ -55,6 +55,9 @@ if [ "$expected" != "$shipped" ]; then
 fi
 echo "package files: same as cmake --install"
 
-# Everything lintian knows, infos and pedantic hints included; overrides are listed.
-lintian --pedantic --display-info --show-overrides --fail-on error,warning "$deb" "$changes"
-echo "lintian: done"
+# Everything lintian knows, infos and pedantic hints included: any error or
+# warning fails. Then once more to list the overrides (those alone never fail).
+lintian --pedantic --display-info --fail-on error,warning "$deb" "$changes"
+echo "lintian: no error, no warning; overrides:"
+lintian --pedantic --display-info --show-overrides --fail-on none "$deb" "$changes" | grep -E '^[NO]: '
+
