@@ -111,7 +111,7 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; d
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix")
 install -d -m 0700 "$root/tmp/runtime-root"
-python3 tests/install/window.py ":$display" "$root" "$work/window.png" | sed 's/^/   /'
+/usr/bin/python3 tests/install/window.py ":$display" "$root" "$work/window.png" | sed 's/^/   /'
 [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
 
 echo "== man pages"
