@@ -115,12 +115,14 @@ install -d -m 0700 "$root/tmp/runtime-root"
 [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
 
 echo "== man pages"
+# man-db for this step only: afterwards exactly what it brought is purged again.
+in_root dpkg-query -W -f='${Package}\n' | sort >"$work/packages-game.txt"
 in_root apt-get install -y --no-install-recommends man-db >/dev/null 2>&1
 for page in orvo-sudoku sudoku-engine; do
   echo "   $(in_root man -w "$page"): $(in_root env MANWIDTH=80 man "$page" 2>/dev/null | sed -n 4p | sed 's/^ *//')"
 done
-in_root apt-get purge -y man-db >/dev/null 2>&1
-in_root apt-get autoremove --purge -y >/dev/null 2>&1
+in_root dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/packages-game.txt" - |
+  xargs chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y >/dev/null 2>&1
 
 echo "== apt-get purge orvo-sudoku"
 in_root dpkg-query -L orvo-sudoku >"$work/package-paths.txt"

@@ -88,7 +88,7 @@ def main():
     else:
         fail(f"caption is {win.get_wm_name()!r}")
     time.sleep(1.5)  # let it paint
-    subprocess.run(["import", "-window", str(win.id), SHOT], check=True)
+    subprocess.run(["import", "-display", DISPLAY, "-window", str(win.id), SHOT], check=True)
     print(f"screenshot: {SHOT}")
     sizes = icon_sizes(d, win)
     print("window icon sizes: " + " ".join(sizes))
