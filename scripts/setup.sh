@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick python3-xlib
-  appstream desktop-file-utils
+  appstream desktop-file-utils scdoc librsvg2-bin
   clang libclang-rt-14-dev
 )
 if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then

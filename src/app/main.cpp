@@ -1,7 +1,6 @@
 // Starts the application, builds the main window, runs the event loop and
 // exits with 0 once the window is closed.
-#include <QIcon>
-
+#include "AppIcon.h"
 #include "Unit1.h"
 #include "platform/application.h"
 
@@ -9,7 +8,7 @@ int main(int argc, char* argv[]) {
     // Reports an exception that escapes an event handler and goes on.
     TApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo-sudoku.png")));
+    QApplication::setWindowIcon(AppIcon());
 
     // Message boxes are top-level windows of their own: give them the window's font.
     QApplication::setFont(TForm1::WindowFont());

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a clean clone of the committed tree (HEAD, not
+# the working tree's uncommitted changes) and checks it:
+#   bash scripts/build-deb.sh          # DEB_BUILD_OPTIONS=nocheck skips the tests
+# Installs the packaging tools and the Build-Depends (apt), builds with
+# dpkg-buildpackage -us -uc -b in build/deb/src, leaves the .deb, .changes and
+# .buildinfo in build/deb/, then runs lintian --pedantic on them and compares
+# the package's files with what cmake --install puts in place.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+out="$root/build/deb"
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+apt_get() {
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"
+}
+tools=(build-essential dpkg-dev debhelper lintian git)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+git clone -q --no-checkout "$root" "$out/src"
+git -C "$out/src" checkout -q --detach "$(git rev-parse HEAD)"
+cd "$out/src"
+apt_get build-dep -y --no-install-recommends ./
+
+version="$(dpkg-parsechangelog -S Version)"
+arch="$(dpkg --print-architecture)"
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
+dpkg-buildpackage -us -uc -b
+cd "$out"
+deb="orvo-sudoku_${version}_${arch}.deb"
+changes="orvo-sudoku_${version}_${arch}.changes"
+ls -l "$deb"
+
+# The package ships what cmake --install installs under /usr, plus Debian's
+# changelog, copyright and lintian overrides.
+expected="$( (sed 's|^|usr/|' "$root/tests/app/installed-files.txt"
+  printf 'usr/share/%s\n' doc/orvo-sudoku/changelog.Debian.gz doc/orvo-sudoku/copyright \
+    lintian/overrides/orvo-sudoku) | LC_ALL=C sort)"
+shipped="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)"
+if [ "$expected" != "$shipped" ]; then
+  diff -u <(echo "$expected") <(echo "$shipped") || true
+  echo "the package's files differ from tests/app/installed-files.txt" >&2
+  exit 1
+fi
+echo "package files: same as cmake --install"
+
+# Everything lintian knows, infos and pedantic hints included: any error or
+# warning fails. Then once more to list the overrides (those alone never fail).
+lintian --pedantic --display-info --fail-on error,warning "$deb" "$changes"
+echo "lintian: no error, no warning; overrides:"
+lintian --pedantic --display-info --show-overrides --fail-on none "$deb" "$changes" | grep -E '^[NO]: '
+

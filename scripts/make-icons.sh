@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Renders the icon drawing src/app/icons/orvo-sudoku.svg into the PNG sizes a
+# desktop asks for (src/app/icons/orvo-sudoku-N.png). Run it after changing the
+# drawing and commit the PNGs with it; the test icons_match_drawing checks that
+# they are up to date.
+#   bash scripts/make-icons.sh [output directory]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-src/app/icons}"
+if ! command -v rsvg-convert >/dev/null; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends librsvg2-bin
+fi
+mkdir -p "$out"
+for size in 16 22 24 32 48 64 128 256; do
+  rsvg-convert --width "$size" --height "$size" src/app/icons/orvo-sudoku.svg \
+    --output "$out/orvo-sudoku-$size.png"
+done

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the package in a fresh Debian 12 minbase chroot, to show that the
+# Build-Depends in debian/control are all a build needs (not part of CI). As root:
+#   bash tests/install/build-in-chroot.sh     # DEB_BUILD_OPTIONS=nocheck skips the tests
+# Clones the committed tree (HEAD) into build/build-check/root/src, installs
+# build-essential and apt-get build-dep there, and runs dpkg-buildpackage -us -uc -b.
+# KEEP=1 keeps the chroot afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
+work="$PWD/build/build-check"
+root="$work/root"
+sources=/etc/apt/sources.list.d/debian.sources
+mirror="$(awk '/^URIs:/ {print $2; exit}' "$sources")"
+
+mounts=()
+cleanup() {
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" || umount -l "${mounts[i]}" || true; done
+  if [ "${KEEP:-0}" != 1 ] && [ -d "$root" ]; then rm -rf --one-file-system "$root"; fi
+}
+trap cleanup EXIT
+if [ -d "$root" ]; then
+  for m in proc sys dev; do mountpoint -q "$root/$m" && umount -l "$root/$m"; done
+  rm -rf --one-file-system "$root"
+fi
+mkdir -p "$work"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+  { tail -20 "$work/debootstrap.log"; exit 1; }
+rm -f "$root/etc/apt/sources.list"
+cp "$sources" "$root/etc/apt/sources.list.d/debian.sources"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc" && mounts+=("$root/proc")
+mount --bind /sys "$root/sys" && mounts+=("$root/sys")
+mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
+  DEBIAN_FRONTEND=noninteractive DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" "$@"; }
+
+git clone -q --no-checkout . "$root/src"
+git -C "$root/src" checkout -q --detach "$(git rev-parse HEAD)"
+rm -rf "$root/src/.git"
+in_root apt-get -q update >/dev/null
+in_root apt-get install -y --no-install-recommends build-essential >"$work/apt.log" 2>&1
+in_root sh -c 'cd /src && apt-get build-dep -y --no-install-recommends ./' >>"$work/apt.log" 2>&1 ||
+  { tail -30 "$work/apt.log"; exit 1; }
+echo "build dependencies installed: $(grep -E '^[0-9]+ upgraded' "$work/apt.log" | tail -1)"
+t0=$SECONDS
+in_root sh -c 'cd /src && dpkg-buildpackage -us -uc -b' >"$work/build.log" 2>&1 ||
+  { tail -60 "$work/build.log"; exit 1; }
+grep -E 'tests passed|Total Test time' "$work/build.log" || true
+cp "$root"/orvo-sudoku_*.deb "$work/"
+echo "built in $((SECONDS - t0)) s: $(ls "$work"/orvo-sudoku_*_amd64.deb | grep -v dbgsym)"
