@@ -312,7 +312,10 @@ void Solve(TGrid& solution, TSolveStats* stats) {
 
         bool changed = false;
         std::uint16_t anyCandidate = 0;
-        int best = 9;
+        // 10, not 9: where every empty cell has nine candidates (only the
+        // all-empty grid) the guess goes to the first one; elsewhere the first
+        // cell with the fewest candidates has fewer than nine and wins as before.
+        int best = 10;
         int guessCell = -1;
         std::uint16_t guessDigits = 0;
         atStart.empty.ForEach([&](int i) {
@@ -350,7 +353,9 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         if (anyCandidate == 0) { // every count is 0: complete
             for (int i = 0; i < 81; ++i)
                 solution[i / 9][i % 9] = work[i];
-            finish(true);
+            // Complete can leave empty cells only when digits repeat; such a
+            // grid is written back but does not count as solved.
+            finish(sets.empty.w[0] == 0 && sets.empty.w[1] == 0);
             return;
         }
         if (changed) continue;
