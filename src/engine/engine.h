@@ -102,6 +102,15 @@ struct TSolveStats {
 };
 void SolveGrid(TGrid& grid, TSolveStats& stats);
 
+// SolveGrid's answer, the same completion or the grid left as passed in, in
+// bounded time: on any grid without a repeated digit it takes milliseconds at
+// worst, where SolveGrid can search for minutes (sparse grids, above all those
+// without a completion). It skips the branches that an exact test proves to
+// hold no completion, which cannot change the first completion reached. For
+// the engine tool; the game keeps SolveGrid. A grid whose digits repeat has
+// no completion but no such bound either: it goes to SolveGrid as it is.
+void SolveGridBounded(TGrid& grid);
+
 // ---- Givens and board check ---------------------------------------------
 
 using TMarkGiven = std::function<void(std::int32_t row, std::int32_t col)>;
