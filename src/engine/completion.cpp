@@ -195,8 +195,11 @@ enum class TOutcome { kFound, kNone, kGaveUp };
 // one, which another order walks around.
 class TSearch {
   public:
+    // Seed 0: no randomness, the first cell of a tie and the digits in
+    // ascending order, which tends to find the completion the solver itself
+    // would reach, so that its guesses need no further test.
     TSearch(std::uint8_t* out, std::uint64_t seed, std::int64_t budget)
-        : FOut(out), FState(seed * 0x9E3779B97F4A7C15u + 1), FBudget(budget) {}
+        : FOut(out), FState(seed * 0x9E3779B97F4A7C15u), FBudget(budget) {}
 
     TOutcome Run(TBoard& b) {
         if (--FBudget < 0) return TOutcome::kGaveUp;
@@ -210,7 +213,7 @@ class TSearch {
                 fewest = count;
                 ties = 0;
             }
-            if (Next() % ++ties == 0) best = i;
+            if (Next() % ++ties == 0 && (ties == 1 || FState != 0)) best = i;
         }
         if (best < 0) {
             std::memcpy(FOut, b.value, 81);
@@ -257,7 +260,7 @@ class TSearch {
     }
 
   private:
-    std::uint32_t Next() { // xorshift64*
+    std::uint32_t Next() { // xorshift64*; 0 stays 0
         FState ^= FState >> 12;
         FState ^= FState << 25;
         FState ^= FState >> 27;
@@ -286,7 +289,7 @@ bool FindCompletion(const std::uint8_t grid[81], std::uint8_t out[81]) {
     // Restarts with twice the budget each time: still exhaustive in the end,
     // and never more than about twice the work of the run that decides.
     std::uint8_t found[81];
-    for (std::int64_t budget = 128, seed = 1;; budget *= 2, ++seed) {
+    for (std::int64_t budget = 128, seed = 0;; budget *= 2, ++seed) {
         TBoard copy = b;
         const TOutcome outcome = TSearch(found, static_cast<std::uint64_t>(seed), budget).Run(copy);
         if (outcome == TOutcome::kGaveUp) continue;
