@@ -436,8 +436,6 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
     }
 }
 
-} // namespace
-
 constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
@@ -457,6 +455,8 @@ bool RepeatsADigit(const std::uint8_t work[81]) {
     return false;
 }
 
+} // namespace
+
 void SolveGrid(TGrid& grid) {
     Solve<false>(grid, nullptr, kNoLimit);
 }
@@ -472,8 +472,9 @@ void SolveGridBounded(TGrid& grid) {
         SolveGrid(grid);
         return;
     }
-    // Nearly every grid with a completion within reach is done in a few dozen
-    // passes, at full speed; only the rest pay for the exact tests.
+    // Nearly every grid with a completion within easy reach (every seeded one
+    // but about one in a thousand) is done within the limit at full speed;
+    // only the rest pay for the exact tests, starting over.
     TSolveStats stats;
     if (!detail::SolveGridWithin(grid, stats, kPlainPasses)) detail::SolveGridPruned(grid, stats);
 }
