@@ -73,7 +73,7 @@ class TLineReader {
         endsWithCR = false;
         bool any = false;
         for (;;) {
-            if (FPos == FEnd && !Fill()) return any;
+            if (FPos == FEnd && !Fill()) return any && !FError; // no half line after an error
             any = true;
             const char* start = FBuf + FPos;
             const auto* nl = static_cast<const char*>(std::memchr(start, '\n', FEnd - FPos));
