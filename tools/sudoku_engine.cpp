@@ -4,7 +4,9 @@
 #include "engine.h"
 #include "grid_io.h"
 
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,22 +15,25 @@
 
 namespace {
 
-constexpr int kExitBadInput = 1;
+constexpr int kExitBadInput = 1; // also a read or write error
 constexpr int kExitUsage = 2;
 constexpr std::int64_t kMaxCount = 100'000'000;
 constexpr std::int64_t kMaxDraws = 100'000;
 
 const char* const kUsage =
     "usage: sudoku-engine <command> [options]\n"
+    "       sudoku-engine --help | --version\n"
     "\n"
     "Grids are lines of 81 characters in row-major order: 1-9 a digit, 0 or . an\n"
     "empty cell (CRLF line ends are accepted; an empty line is an error).\n"
     "Output grids use . for empty cells.\n"
     "\n"
     "commands:\n"
-    "  solve                 read grids from standard input, write each one solved\n"
-    "                        (unchanged when it has no completion; a grid with a\n"
-    "                        digit twice in a row, column or box is an error)\n"
+    "  solve                 read grids from standard input, write each one completed\n"
+    "                        (the completion the game's solver reaches first); a\n"
+    "                        grid comes back unchanged exactly when it is already\n"
+    "                        full or has no completion; a grid with a digit twice\n"
+    "                        in a row, column or box is an error\n"
     "  check                 read boards from standard input, write true when no row,\n"
     "                        column or box holds a value twice, else false\n"
     "  seed [--count K]      write K grids with boxes 1, 5 and 9 shuffled (default 1)\n"
@@ -36,9 +41,13 @@ const char* const kUsage =
     "                        write K new games, one per line: the puzzle, a space,\n"
     "                        the solution (default N 80, K 1)\n"
     "  --help                show this help\n"
+    "  --version             show the program's name and version\n"
     "\n"
-    "K is 1..100000000 and N is 0..100000. A line that is not a grid stops the run\n"
-    "with 'line N: ...' on standard error (exit status 1); a usage error exits with 2.\n";
+    "K is 1..100000000 and N is 0..100000; an option may be given once.\n"
+    "Exit status: 0 done; 1 a line that is not a grid ('line N: ...' on standard\n"
+    "error) or a read or write error (a message on standard error); 2 a usage\n"
+    "error. Output to a pipe that closes early (| head) ends the run silently by\n"
+    "SIGPIPE, as with other filters.\n";
 
 int UsageError(const std::string& what) {
     std::fprintf(stderr, "sudoku-engine: %s\n%s", what.c_str(), kUsage);
@@ -53,14 +62,18 @@ class TLineReader {
 
     explicit TLineReader(std::FILE* in) : FIn(in) {}
 
-    // False at the end of input. A last line without '\n' still counts.
+    // errno of a read error that ended the input early, else 0.
+    int Error() const { return FError; }
+
+    // False at the end of input and on a read error (then Error() is its
+    // errno). A last line without '\n' still counts.
     bool Next(std::string& line, std::size_t& length, bool& endsWithCR) {
         line.clear();
         length = 0;
         endsWithCR = false;
         bool any = false;
         for (;;) {
-            if (FPos == FEnd && !Fill()) return any;
+            if (FPos == FEnd && !Fill()) return any && !FError; // no half line after an error
             any = true;
             const char* start = FBuf + FPos;
             const auto* nl = static_cast<const char*>(std::memchr(start, '\n', FEnd - FPos));
@@ -79,26 +92,59 @@ class TLineReader {
   private:
     bool Fill() {
         FPos = 0;
+        errno = 0;
         FEnd = std::fread(FBuf, 1, sizeof FBuf, FIn);
+        if (FEnd == 0 && std::ferror(FIn)) FError = errno ? errno : EIO;
         return FEnd > 0;
     }
 
     std::FILE* FIn;
+    int FError = 0;
     char FBuf[1 << 16];
     std::size_t FPos = 0, FEnd = 0;
 };
 
-bool FlushOutput() {
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+// errno of the first failed write to standard output.
+int writeErrno = 0;
+
+bool Put(const char* text, std::size_t size) {
+    errno = 0;
+    if (std::fwrite(text, 1, size, stdout) == size) return true;
+    writeErrno = errno ? errno : EIO;
+    return false;
 }
 
+bool FlushOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    if (!writeErrno) writeErrno = errno ? errno : EIO;
+    return false;
+}
+
+// A failed write ends the run at once, instead of computing output that can
+// no longer go anywhere. A reader that went away (EPIPE, when SIGPIPE was
+// ignored by whoever started us) ends it the way SIGPIPE would have: silently,
+// killed by the signal, as filters are.
 int WriteError() {
-    std::fprintf(stderr, "sudoku-engine: error writing standard output\n");
+    if (writeErrno == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    std::fprintf(stderr, "sudoku-engine: error writing standard output: %s\n",
+                 std::strerror(writeErrno));
+    return kExitBadInput;
+}
+
+// A read error is not the end of the input: it stops the run with a message.
+int ReadError(int error) {
+    if (!FlushOutput()) return WriteError();
+    std::fprintf(stderr, "sudoku-engine: error reading standard input: %s\n", std::strerror(error));
     return kExitBadInput;
 }
 
 // Runs fn on every grid line of standard input; stops at the first bad line
-// (with noRepeats, also at a grid whose digits repeat in a row, column or box).
+// (with noRepeats, also at a grid whose digits repeat in a row, column or box),
+// at a read error and when fn returns false (its write failed).
 template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
     TLineReader reader(stdin);
     std::string line, error;
@@ -119,16 +165,17 @@ template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
             std::fprintf(stderr, "line %lld: %s\n", static_cast<long long>(lineNo), error.c_str());
             return kExitBadInput;
         }
-        fn(grid);
+        if (!fn(grid)) return WriteError();
     }
+    if (reader.Error()) return ReadError(reader.Error());
     return FlushOutput() ? 0 : WriteError();
 }
 
-void PutGrid(const engine::TGrid& grid, char end) {
+bool PutGrid(const engine::TGrid& grid, char end) {
     char out[gridio::kGridChars + 1];
     gridio::FormatGrid(grid, out);
     out[gridio::kGridChars] = end;
-    std::fwrite(out, 1, sizeof out, stdout);
+    return Put(out, sizeof out);
 }
 
 // Parses a whole argument as an integer in [lo, hi].
@@ -144,21 +191,39 @@ struct TOptions {
     std::int64_t draws = 80;
 };
 
-// Reads "--count K" / "--draws N" pairs; allowDraws says whether --draws is known.
-bool ParseOptions(const std::vector<std::string_view>& args, bool allowCount, bool allowDraws,
-                  TOptions& options, std::string& error) {
+enum class TParsed { kOptions, kHelp, kVersion, kError };
+
+bool IsHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+// Reads "--count K" / "--draws N" pairs, each at most once (a second one is
+// more likely a slip than a wish to override); allowCount and allowDraws say
+// which are known. --help and --version in place of an option win, but
+// not in place of a value: "--count --help" is a count without its value.
+TParsed ParseOptions(const std::vector<std::string_view>& args, bool allowCount, bool allowDraws,
+                     TOptions& options, std::string& error) {
+    bool seenCount = false, seenDraws = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
+        if (IsHelp(name)) return TParsed::kHelp;
+        if (name == "--version") return TParsed::kVersion;
         const bool isCount = allowCount && name == "--count";
         const bool isDraws = allowDraws && name == "--draws";
         if (!isCount && !isDraws) {
             error = (name.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                     std::string(name) + "'";
-            return false;
+            return TParsed::kError;
         }
-        if (i + 1 >= args.size()) {
+        bool& seen = isCount ? seenCount : seenDraws;
+        if (seen) {
+            error = "option " + std::string(name) + " given twice";
+            return TParsed::kError;
+        }
+        seen = true;
+        if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
             error = "option " + std::string(name) + " needs a value";
-            return false;
+            return TParsed::kError;
         }
         const std::string_view text = args[++i];
         const bool ok = isCount ? ParseInt(text, 1, kMaxCount, options.count)
@@ -168,10 +233,14 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool allowCount, bo
                 std::string(name) + " must be an integer in " +
                 (isCount ? "1.." + std::to_string(kMaxCount) : "0.." + std::to_string(kMaxDraws)) +
                 ", got '" + std::string(text) + "'";
-            return false;
+            return TParsed::kError;
         }
     }
-    return true;
+    return TParsed::kOptions;
+}
+
+int PrintAndExit(const char* text) {
+    return Put(text, std::strlen(text)) && FlushOutput() ? 0 : WriteError();
 }
 
 } // namespace
@@ -179,54 +248,63 @@ bool ParseOptions(const std::vector<std::string_view>& args, bool allowCount, bo
 int main(int argc, char** argv) {
     static char outBuf[1 << 16];
     std::setvbuf(stdout, outBuf, _IOFBF, sizeof outBuf);
+    writeErrno = 0;
 
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (const std::string_view arg : args)
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return FlushOutput() ? 0 : WriteError();
-        }
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("no command given");
-
     const std::string_view command = args.front();
-    const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+    const bool input = command == "solve" || command == "check";
+    const bool output = command == "seed" || command == "generate";
+    const bool generate = command == "generate";
     TOptions options;
     std::string error;
+    const TParsed parsed =
+        input || output ? ParseOptions(std::vector<std::string_view>(args.begin() + 1, args.end()),
+                                       output, generate, options, error)
+        : IsHelp(command)        ? TParsed::kHelp
+        : command == "--version" ? TParsed::kVersion
+                                 : TParsed::kError;
+    switch (parsed) {
+    case TParsed::kHelp:
+        return PrintAndExit(kUsage);
+    case TParsed::kVersion:
+        return PrintAndExit("sudoku-engine " ORVO_VERSION "\n");
+    case TParsed::kError:
+        if (!input && !output) error = "unknown command '" + std::string(command) + "'";
+        return UsageError(error);
+    case TParsed::kOptions:
+        break;
+    }
 
-    if (command == "solve" || command == "check") {
-        if (!ParseOptions(rest, false, false, options, error)) return UsageError(error);
-        if (command == "solve")
-            return ForEachInputGrid(
-                [](engine::TGrid& grid) {
-                    engine::SolveGrid(grid);
-                    PutGrid(grid, '\n');
-                },
-                true);
+    if (command == "solve")
+        return ForEachInputGrid(
+            [](engine::TGrid& grid) {
+                // Bounded time on any grid, where SolveGrid can take minutes.
+                engine::SolveGridBounded(grid);
+                return PutGrid(grid, '\n');
+            },
+            true);
+    if (command == "check")
         return ForEachInputGrid([](engine::TGrid& grid) {
-            std::fputs(engine::CheckBoard(grid) ? "true\n" : "false\n", stdout);
+            const bool ok = engine::CheckBoard(grid);
+            return ok ? Put("true\n", 5) : Put("false\n", 6);
         });
-    }
-    if (command == "seed" || command == "generate") {
-        const bool generate = command == "generate";
-        if (!ParseOptions(rest, true, generate, options, error)) return UsageError(error);
-        engine::TClockRandom rng;
-        engine::TGrid grid;
-        for (std::int64_t k = 0; k < options.count; ++k) {
-            engine::SeedDiagonalBoxes(grid, rng);
-            if (!generate) {
-                PutGrid(grid, '\n');
-                continue;
-            }
-            engine::SolveGrid(grid);
-            engine::TGrid puzzle{};
-            engine::ChooseGivens(static_cast<std::int32_t>(options.draws), rng,
-                                 [&](std::int32_t row, std::int32_t col) {
-                                     puzzle[row - 1][col - 1] = grid[row - 1][col - 1];
-                                 });
-            PutGrid(puzzle, ' ');
-            PutGrid(grid, '\n');
+
+    engine::TClockRandom rng;
+    engine::TGrid grid;
+    for (std::int64_t k = 0; k < options.count; ++k) {
+        engine::SeedDiagonalBoxes(grid, rng);
+        if (!generate) {
+            if (!PutGrid(grid, '\n')) return WriteError();
+            continue;
         }
-        return FlushOutput() ? 0 : WriteError();
+        engine::SolveGrid(grid);
+        engine::TGrid puzzle{};
+        engine::ChooseGivens(static_cast<std::int32_t>(options.draws), rng,
+                             [&](std::int32_t row, std::int32_t col) {
+                                 puzzle[row - 1][col - 1] = grid[row - 1][col - 1];
+                             });
+        if (!PutGrid(puzzle, ' ') || !PutGrid(grid, '\n')) return WriteError();
     }
-    return UsageError("unknown command '" + std::string(command) + "'");
+    return FlushOutput() ? 0 : WriteError();
 }

@@ -1,10 +1,12 @@
 #include "engine.h"
+#include "completion.h"
 #include "solver_state.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace engine {
@@ -281,12 +283,19 @@ struct TFastEntry {
     std::uint16_t candidates;
 };
 
-void Solve(TGrid& solution, TSolveStats* stats) {
-    std::uint8_t work[81];
+void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     for (int i = 0; i < 81; ++i) {
         const std::int32_t v = solution[i / 9][i % 9];
         work[i] = static_cast<std::uint8_t>(IsDigit(v) ? v : 0);
     }
+}
+
+// The search. Prune: skip every guess whose branch holds no completion (see
+// detail::SolveGridPruned). Returns false, writing nothing, when the search
+// would need more than maxPasses passes.
+template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses) {
+    std::uint8_t work[81];
+    LoadWork(solution, work);
 
     TFastEntry stack[82]; // entries 1..81 in use; left uninitialised on purpose
     int depth = 1;
@@ -304,15 +313,30 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         stats->solved = solved;
     };
 
+    // With Prune, a completion of the working grid, kept so all along: the
+    // singles a pass places are forced, and a guess either takes the witness's
+    // own digit or a digit that FindCompletion gives a new witness for. So no
+    // branch entered is ever a dead end and the search never backtracks.
+    std::uint8_t witness[81];
+    if constexpr (Prune) {
+        if (!detail::FindCompletion(work, witness)) {
+            finish(false);
+            return true;
+        }
+    }
+
     for (;;) {
-        ++passes;
+        if (++passes > maxPasses) return false;
         if (!setsValid) sets.Rebuild(work);
         setsValid = true;
         const TSets atStart = sets;
 
         bool changed = false;
         std::uint16_t anyCandidate = 0;
-        int best = 9;
+        // 10, not 9: where every empty cell has nine candidates (only the
+        // all-empty grid) the guess goes to the first one; elsewhere the first
+        // cell with the fewest candidates has fewer than nine and wins as before.
+        int best = 10;
         int guessCell = -1;
         std::uint16_t guessDigits = 0;
         atStart.empty.ForEach([&](int i) {
@@ -350,8 +374,10 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         if (anyCandidate == 0) { // every count is 0: complete
             for (int i = 0; i < 81; ++i)
                 solution[i / 9][i % 9] = work[i];
-            finish(true);
-            return;
+            // Complete can leave empty cells only when digits repeat; such a
+            // grid is written back but does not count as solved.
+            finish(sets.empty.w[0] == 0 && sets.empty.w[1] == 0);
+            return true;
         }
         if (changed) continue;
 
@@ -369,10 +395,26 @@ void Solve(TGrid& solution, TSolveStats* stats) {
         }
         if (candidates == 0) { // exhausted: the solution grid stays as it was
             finish(false);
-            return;
+            return true;
         }
-        const int digit = std::countr_zero(candidates);
+        int digit = std::countr_zero(candidates);
         candidates &= static_cast<std::uint16_t>(candidates - 1);
+        if constexpr (Prune) {
+            // The lower candidates' branches are walked only if they hold a
+            // completion; the witness's digit is one of the candidates.
+            while (digit != witness[cell] && candidates != 0) {
+                std::uint8_t next[81];
+                work[cell] = static_cast<std::uint8_t>(digit);
+                const bool found = detail::FindCompletion(work, next);
+                work[cell] = 0;
+                if (found) {
+                    std::memcpy(witness, next, sizeof witness);
+                    break;
+                }
+                digit = std::countr_zero(candidates);
+                candidates &= static_cast<std::uint16_t>(candidates - 1);
+            }
+        }
 
         TFastEntry& entry = stack[depth];
         if (!popped) {
@@ -394,15 +436,60 @@ void Solve(TGrid& solution, TSolveStats* stats) {
     }
 }
 
+constexpr std::int64_t kNoLimit = INT64_MAX;
+// Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
+constexpr std::int64_t kPlainPasses = 100;
+
+bool RepeatsADigit(const std::uint8_t work[81]) {
+    std::uint16_t seen[27] = {};
+    for (int i = 0; i < 81; ++i) {
+        if (!work[i]) continue;
+        const auto bit = static_cast<std::uint16_t>(1u << work[i]);
+        const TCellPlace p = kPlaces[i];
+        std::uint16_t* units[3] = {&seen[p.row], &seen[9 + p.col], &seen[18 + p.box]};
+        for (std::uint16_t* unit : units) {
+            if (*unit & bit) return true;
+            *unit |= bit;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void SolveGrid(TGrid& grid) {
-    Solve(grid, nullptr);
+    Solve<false>(grid, nullptr, kNoLimit);
 }
 
 void SolveGrid(TGrid& grid, TSolveStats& stats) {
-    Solve(grid, &stats);
+    Solve<false>(grid, &stats, kNoLimit);
 }
+
+void SolveGridBounded(TGrid& grid) {
+    std::uint8_t work[81];
+    LoadWork(grid, work);
+    if (RepeatsADigit(work)) { // no bound to offer: see the header
+        SolveGrid(grid);
+        return;
+    }
+    // Nearly every grid with a completion within easy reach (every seeded one
+    // but about one in a thousand) is done within the limit at full speed;
+    // only the rest pay for the exact tests, starting over.
+    TSolveStats stats;
+    if (!detail::SolveGridWithin(grid, stats, kPlainPasses)) detail::SolveGridPruned(grid, stats);
+}
+
+namespace detail {
+
+bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {
+    return Solve<false>(grid, &stats, maxPasses);
+}
+
+void SolveGridPruned(TGrid& grid, TSolveStats& stats) {
+    Solve<true>(grid, &stats, kNoLimit);
+}
+
+} // namespace detail
 
 // ---- Givens and board check ---------------------------------------------
 

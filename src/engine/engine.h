@@ -82,8 +82,10 @@ std::int32_t TakeLowestDigit(TCandidates& c);
 
 // Completes grid by passes of single placements and depth-first guessing.
 // When the search is exhausted the grid is left exactly as passed in. A cell
-// holding anything but 0..9 counts as empty. The named inner operations are in
-// solver_state.h.
+// holding anything but 0..9 counts as empty. The guess goes to the first empty
+// cell with the fewest candidates, nine included, so that the all-empty grid
+// gets a completion like any other (a new game never asks for one). The named
+// inner operations are in solver_state.h.
 void SolveGrid(TGrid& grid);
 
 // Counters a solve can report, for benchmarks and tests (optional).
@@ -92,9 +94,22 @@ struct TSolveStats {
     std::int64_t guesses = 0;    // digits placed by a guess step (pushes)
     std::int64_t backtracks = 0; // stack entries taken back
     std::int32_t maxDepth = 0;   // most stack entries in use at once
-    bool solved = false;         // false when the search was exhausted
+    // True only when the grid written back has no empty cell. False when the
+    // search was exhausted (nothing written back), and also when the counts all
+    // went to zero around an empty cell, which repeated digits can cause: that
+    // grid is written back with its empty cells.
+    bool solved = false;
 };
 void SolveGrid(TGrid& grid, TSolveStats& stats);
+
+// SolveGrid's answer, the same completion or the grid left as passed in, in
+// bounded time: on any grid without a repeated digit it takes milliseconds at
+// worst, where SolveGrid can search for minutes (sparse grids, above all those
+// without a completion). It skips the branches that an exact test proves to
+// hold no completion, which cannot change the first completion reached. For
+// the engine tool; the game keeps SolveGrid. A grid whose digits repeat has
+// no completion but no such bound either: it goes to SolveGrid as it is.
+void SolveGridBounded(TGrid& grid);
 
 // ---- Givens and board check ---------------------------------------------
 

@@ -38,7 +38,7 @@ void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats) {
         const bool complete = s.AllCountsZero();
 
         if (!changed && !complete) {
-            std::int32_t best = 9;
+            std::int32_t best = 10; // a cell with nine candidates can be chosen too
             bool chosen = false;
             for (int r = 1; r <= 9; ++r)
                 for (int c = 1; c <= 9; ++c)
@@ -75,7 +75,8 @@ void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats) {
         }
         if (complete) {
             s.WriteBackGrid(solution);
-            stats.solved = true;
+            stats.solved = std::none_of(&s.grid[0][0], &s.grid[0][0] + 81,
+                                        [](std::uint8_t v) { return v == 0; });
             return;
         }
     }

@@ -79,11 +79,22 @@ TEST(SolveGrid, EdgeCases) {
     // No direct dead end, but no completion either: exhausted after 26 guesses.
     const std::string unsolvable = "572....4.841...2..396.........759......862......134........."
                                    "179......423......856";
+    // Two 2s in row 1: the first pass fills (6,6), and then every count is 0
+    // although (9,1) has no candidate: written back with that cell empty, not solved.
+    const std::string repeatedDigit = "123456782456789123789123456214365897365897214"
+                                      "89721.365531642978642978531.78531649";
+    const std::string repeatedDigitOut = "123456782456789123789123456214365897365897214"
+                                         "897214365531642978642978531.78531649";
     const TSolveCase cases[] = {
         {"complete grid", kSolved, kSolved, 1, 0, true},
         {"one empty cell", oneEmpty, kSolved, 1, 0, true},
         {"dead end before any guess", deadEnd, deadEnd, 1, 0, false},
         {"exhausted after guessing", unsolvable, unsolvable, 55, 26, false},
+        {"complete around an empty cell", repeatedDigit, repeatedDigitOut, 1, 0, false},
+        // Nine candidates everywhere: the first guess goes to (1,1), then on as usual.
+        {"all empty", std::string(81, '.'),
+         "123456789456789123789123456231674895875912364694538217317265948542897631968341572", 67,
+         47, true},
     };
     for (const TSolveCase& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -153,7 +164,7 @@ TEST(SolveGrid, MatchesTheStepByStepReading) {
     std::vector<std::string> grids = {
         "12345678." + std::string(27, '.') + "........9" + std::string(36, '.'),
         "982......645......713.........394......276......851.........972......841......635",
-        std::string(81, '.'),                         // nothing to go on: left as it is
+        std::string(81, '.'),                         // nine candidates in every cell
         "11......." + std::string(kSolved).substr(9), // a repeated digit, then full
         "22." + std::string(kSolved).substr(3),       // a repeated digit beside a gap
         std::string(kSolved).replace(0, 2, "21"),     // complete but invalid

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,14 +32,25 @@ std::string Slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
-TRun RunTool(const std::string& args, const std::string& input = "") {
+// Runs `sudoku-engine <args>` through bash, so that run.status is what a
+// shell reports (128 + N for a death by signal N). By default standard input
+// comes from a file holding input and standard output and error go to files;
+// redirects can say otherwise, with $IN, $OUT and $ERR naming those files.
+// With pipe, standard output goes through a pipe into that command instead,
+// and run.out is what the command wrote.
+TRun RunTool(const std::string& args, const std::string& input = "",
+             const std::string& redirects = R"(<"$IN" >"$OUT" 2>"$ERR")",
+             const std::string& pipe = "", const std::string& prelude = "") {
     char dirTemplate[] = "/tmp/sudoku-engine-test-XXXXXX";
     const std::filesystem::path dir = mkdtemp(dirTemplate);
     std::ofstream(dir / "in", std::ios::binary) << input;
-    const std::string cmd = std::string("'") + SUDOKU_ENGINE_PATH + "' " + args + " <'" +
-                            (dir / "in").string() + "' >'" + (dir / "out").string() + "' 2>'" +
-                            (dir / "err").string() + "'";
-    const int raw = std::system(cmd.c_str());
+    std::ofstream(dir / "script") << "IN='" << (dir / "in").string() << "' OUT='"
+                                  << (dir / "out").string() << "' ERR='" << (dir / "err").string()
+                                  << "'\n"
+                                  << prelude << "'" << SUDOKU_ENGINE_PATH << "' " << args << " "
+                                  << redirects << (pipe.empty() ? "" : " | " + pipe + " >\"$OUT\"")
+                                  << "\nexit ${PIPESTATUS[0]}\n";
+    const int raw = std::system(("bash '" + (dir / "script").string() + "'").c_str());
     TRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = Slurp(dir / "out");
@@ -65,16 +77,109 @@ TEST(Tool, SolveWritesEachGridSolvedOrUnchanged) {
     std::string deadEndZeros = kDeadEnd;
     for (char& ch : deadEndZeros)
         if (ch == '.') ch = '0';
-    const TRun run =
-        RunTool("solve", kSeeded + "\n" + zeros + "\r\n" + deadEndZeros + "\n" + kSolved);
+    // Sparse grids that keep SolveGrid busy for minutes (the first, without a
+    // completion) or seconds (the second, whose result is SolveGrid's): the
+    // tool answers as SolveGrid at once. The empty grid gets a completion too.
+    const std::string sparse[][2] = {
+        {"...1...................365....3....6........8........98...1........7.....3.......",
+         "...1...................365....3....6........8........98...1........7.....3......."},
+        {".......4...4.9..........3.......4....9.............5.....9...2.......1...........",
+         "819235647364798215572416389258364791691587432437129568746951823983672154125843976"},
+        {std::string(81, '.'),
+         "123456789456789123789123456231674895875912364694538217317265948542897631968341572"},
+    };
+    std::string input = kSeeded + "\n" + zeros + "\r\n" + deadEndZeros + "\n" + kSolved + "\n";
+    for (const auto& [grid, result] : sparse)
+        input += grid + "\n";
+    const TRun run = RunTool("solve", input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    ASSERT_EQ(run.lines.size(), 4u);
+    ASSERT_EQ(run.lines.size(), 4u + std::size(sparse));
     EXPECT_TRUE(IsCompleteSolution(Grid(run.lines[0])));
     EXPECT_TRUE(Keeps(Grid(kSeeded), Grid(run.lines[0])));
     EXPECT_EQ(run.lines[1], run.lines[0]);
     EXPECT_EQ(run.lines[2], kDeadEnd); // no completion: given back, with '.'
     EXPECT_EQ(run.lines[3], kSolved);
+    for (std::size_t k = 0; k < std::size(sparse); ++k)
+        EXPECT_EQ(run.lines[4 + k], sparse[k][1]);
+}
+
+// A read error is no end of input: it stops the run, after the lines before
+// it, with a message naming it.
+TEST(Tool, ReadErrorStopsWithItsMessage) {
+    const struct {
+        const char* command;
+        const char* redirects;
+        const char* err;
+    } cases[] = {
+        {"check", R"(</tmp >"$OUT" 2>"$ERR")", "error reading standard input: Is a directory"},
+        {"solve", R"(</tmp >"$OUT" 2>"$ERR")", "error reading standard input: Is a directory"},
+        {"check", R"(<&- >"$OUT" 2>"$ERR")", "error reading standard input: Bad file descriptor"},
+    };
+    for (const auto& tc : cases) {
+        const TRun run = RunTool(tc.command, "", tc.redirects);
+        EXPECT_EQ(run.status, 1) << tc.command << " " << tc.redirects;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("sudoku-engine: ") + tc.err + "\n");
+    }
+}
+
+std::string Lines(const std::string& line, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += line + "\n";
+    return text;
+}
+
+// A failed write stops the run at once (a million seeds into /dev/full would
+// otherwise run for many seconds before the error shows).
+TEST(Tool, WriteErrorStopsAtOnce) {
+    const struct {
+        const char* args;
+        std::string input;
+    } commands[] = {
+        {"seed --count 100000000", ""},
+        {"generate --count 100000000", ""},
+        {"solve", Lines(kSeeded, 5000)},
+        {"check", Lines(kSolved, 50000)},
+        {"solve", kSeeded + "\n"}, // fails only when flushed at the end
+        {"--help", ""},
+        {"--version", ""},
+    };
+    const std::pair<const char*, const char*> sinks[] = {
+        {R"(<"$IN" >/dev/full 2>"$ERR")", "No space left on device"},
+        {R"(<"$IN" >&- 2>"$ERR")", "Bad file descriptor"},
+    };
+    for (const auto& tc : commands)
+        for (const auto& [redirects, error] : sinks) {
+            const TRun run = RunTool(tc.args, tc.input, redirects);
+            EXPECT_EQ(run.status, 1) << tc.args << " " << redirects;
+            EXPECT_EQ(run.err,
+                      std::string("sudoku-engine: error writing standard output: ") + error + "\n")
+                << tc.args << " " << redirects;
+        }
+}
+
+// A reader that stops early (| head -1) ends the run quietly, killed by
+// SIGPIPE as other filters are: status 141 in the shell and no message, also
+// when SIGPIPE came in ignored (then the tool sees EPIPE and raises it).
+TEST(Tool, ClosedPipeEndsQuietly) {
+    const struct {
+        const char* args;
+        std::string input;
+    } commands[] = {
+        {"seed --count 100000000", ""},
+        {"generate --count 100000000", ""},
+        {"solve", Lines(kSeeded, 5000)},
+        {"check", Lines(kSolved, 50000)},
+    };
+    for (const auto& tc : commands)
+        for (const char* prelude : {"", "trap '' PIPE; "}) {
+            const TRun run = RunTool(tc.args, tc.input, R"(<"$IN" 2>"$ERR")", "head -1", prelude);
+            EXPECT_EQ(run.status, 128 + SIGPIPE) << tc.args << " " << prelude;
+            EXPECT_EQ(run.err, "") << tc.args << " " << prelude;
+            EXPECT_EQ(run.lines.size(), 1u) << tc.args << " " << prelude;
+        }
 }
 
 TEST(Tool, CheckWritesTrueOrFalse) {
@@ -200,6 +305,13 @@ TEST(Tool, UsageErrorsExitWithTwo) {
         "generate --draws 100001",
         "generate --draws x",
         "generate --count 2 --verbose",
+        // An option at most once, and never without its value.
+        "seed --count 2 --count 3",
+        "generate --draws 1 --count 2 --draws 3",
+        "generate --count --help",
+        "seed --count --version",
+        "generate --draws",
+        "generate --count 2 --draws",
     };
     for (const char* args : cases) {
         const TRun run = RunTool(args);
@@ -209,13 +321,23 @@ TEST(Tool, UsageErrorsExitWithTwo) {
     }
     EXPECT_EQ(RunTool("seed --count 0").err.substr(0, 66),
               "sudoku-engine: --count must be an integer in 1..100000000, got '0'");
+    EXPECT_EQ(RunTool("seed --count 2 --count 3").err.substr(0, 42),
+              "sudoku-engine: option --count given twice\n");
+    EXPECT_EQ(RunTool("generate --count --help").err.substr(0, 44),
+              "sudoku-engine: option --count needs a value\n");
 }
 
-TEST(Tool, HelpPrintsUsage) {
-    for (const char* args : {"--help", "solve --help", "-h"}) {
+TEST(Tool, HelpAndVersion) {
+    for (const char* args : {"--help", "solve --help", "-h", "seed --count 3 --help"}) {
         const TRun run = RunTool(args);
         EXPECT_EQ(run.status, 0) << args;
         EXPECT_EQ(run.out.rfind("usage: sudoku-engine <command> [options]\n", 0), 0u) << args;
+        EXPECT_EQ(run.err, "");
+    }
+    for (const char* args : {"--version", "generate --version"}) {
+        const TRun run = RunTool(args);
+        EXPECT_EQ(run.status, 0) << args;
+        EXPECT_EQ(run.out, "sudoku-engine " ORVO_VERSION "\n") << args;
         EXPECT_EQ(run.err, "");
     }
 }

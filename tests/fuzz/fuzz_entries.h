@@ -31,4 +31,11 @@ void SolveSeeded(const std::uint8_t* data, std::size_t size);
 // and compares its verdicts and exit status with a plain model of the command.
 void ToolCheck(const std::uint8_t* data, std::size_t size);
 
+// Runs the tool's `solve` command on the bytes as its standard input. Each
+// grid's line must be SolveGrid's own result where SolveGrid finishes within
+// a few thousand passes, elsewhere a valid completion keeping the given
+// digits, or the grid unchanged when it has no completion; a grid with a
+// repeated digit stops the run with status 1.
+void ToolSolve(const std::uint8_t* data, std::size_t size);
+
 } // namespace fuzz

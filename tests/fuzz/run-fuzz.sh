@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(grid_lines seeded_solve tool_check)
+[ ${#targets[@]} -gt 0 ] || targets=(grid_lines seeded_solve tool_check tool_solve)
 
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -30,6 +30,8 @@ for t in "${targets[@]}"; do
   extra=()
   [ "$t" = seeded_solve ] && extra=(-max_len=24)
   [ "$t" = tool_check ] && extra=(-max_len=4096)
+  # A few grid lines per input; an input that takes a second is a finding.
+  [ "$t" = tool_solve ] && extra=(-max_len=512 -timeout=1)
   "$build/fuzz_$t" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts" "$corpus" tests/fuzz/regressions/"$t"
 done

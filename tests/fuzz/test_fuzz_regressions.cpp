@@ -48,4 +48,8 @@ TEST(FuzzRegressions, ToolCheck) {
     ReplayAll("tool_check", fuzz::ToolCheck);
 }
 
+TEST(FuzzRegressions, ToolSolve) {
+    ReplayAll("tool_solve", fuzz::ToolSolve);
+}
+
 } // namespace

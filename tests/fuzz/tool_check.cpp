@@ -1,10 +1,11 @@
-// The engine tool's own main, built once more under another name so that the
-// `check` command can be driven in-process: its line reader, the parser and
-// the rule check, exactly as the command line runs them.
+// The engine tool's own main, built once more under another name so that its
+// `check` and `solve` commands can be driven in-process: the line reader, the
+// parser, the rule check and the solver, exactly as the command line runs them.
 #define main SudokuEngineMain
 #include "../../tools/sudoku_engine.cpp"
 #undef main
 
+#include "completion.h"
 #include "fuzz_entries.h"
 
 #include <cstdio>
@@ -15,11 +16,9 @@ namespace fuzz {
 
 namespace {
 
-// What `check` must print and return for this input: one verdict per line up
-// to the first line that is not a grid, which ends the run with status 1.
-void Expected(std::string_view all, std::string& out, int& status) {
-    out.clear();
-    status = 0;
+// Splits the input into lines as the tool does and calls fn on each grid,
+// up to the first line that is not a grid; false if there was such a line.
+template <typename Fn> bool ForEachModelGrid(std::string_view all, Fn fn) {
     std::size_t start = 0;
     while (start < all.size()) {
         std::size_t end = all.find('\n', start);
@@ -36,12 +35,40 @@ void Expected(std::string_view all, std::string& out, int& status) {
             else if (ch != '0' && ch != '.')
                 ok = false;
         }
-        if (!ok) {
-            status = 1;
-            return;
-        }
-        out += ReferenceCheck(grid) ? "true\n" : "false\n";
+        if (!ok || !fn(grid)) return false;
     }
+    return true;
+}
+
+// What `check` must print and return for this input: one verdict per line up
+// to the first line that is not a grid, which ends the run with status 1.
+void Expected(std::string_view all, std::string& out, int& status) {
+    out.clear();
+    status = ForEachModelGrid(all,
+                              [&](const engine::TGrid& grid) {
+                                  out += ReferenceCheck(grid) ? "true\n" : "false\n";
+                                  return true;
+                              })
+                 ? 0
+                 : 1;
+}
+
+bool DigitRepeats(const engine::TGrid& g) {
+    for (int a = 0; a < 81; ++a)
+        for (int b = a + 1; b < 81; ++b) {
+            const int ra = a / 9, ca = a % 9, rb = b / 9, cb = b % 9;
+            const bool shareUnit = ra == rb || ca == cb || (ra / 3 == rb / 3 && ca / 3 == cb / 3);
+            if (shareUnit && g[ra][ca] != 0 && g[ra][ca] == g[rb][cb]) return true;
+        }
+    return false;
+}
+
+std::string Text(const engine::TGrid& g) {
+    std::string s;
+    for (const auto& row : g)
+        for (const std::int32_t v : row)
+            s += v ? static_cast<char>('0' + v) : '.';
+    return s;
 }
 
 std::string ReadAll(std::FILE* f) {
@@ -53,13 +80,12 @@ std::string ReadAll(std::FILE* f) {
     return text;
 }
 
-} // namespace
-
-void ToolCheck(const std::uint8_t* data, std::size_t size) {
+// Runs the tool's main on the bytes as standard input; its output and status.
+int RunTool(const char* command, const std::uint8_t* data, std::size_t size, std::string& out) {
     std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
+    std::FILE* outFile = std::tmpfile();
     std::FILE* err = std::fopen("/dev/null", "w");
-    if (!in || !out || !err) Fail("cannot open the tool's streams");
+    if (!in || !outFile || !err) Fail("cannot open the tool's streams");
     if (size) std::fwrite(data, 1, size, in);
     std::rewind(in);
 
@@ -67,26 +93,74 @@ void ToolCheck(const std::uint8_t* data, std::size_t size) {
     std::FILE* const savedOut = stdout;
     std::FILE* const savedErr = stderr;
     stdin = in;
-    stdout = out;
+    stdout = outFile;
     stderr = err;
-    char arg0[] = "sudoku-engine", arg1[] = "check";
-    char* argv[] = {arg0, arg1, nullptr};
+    char arg0[] = "sudoku-engine";
+    std::string arg1 = command;
+    char* argv[] = {arg0, arg1.data(), nullptr};
     const int status = SudokuEngineMain(2, argv);
-    std::fflush(out);
+    std::fflush(outFile);
     stdin = savedIn;
     stdout = savedOut;
     stderr = savedErr;
 
-    const std::string got = ReadAll(out);
+    out = ReadAll(outFile);
     std::fclose(in);
-    std::fclose(out);
+    std::fclose(outFile);
     std::fclose(err);
+    return status;
+}
 
+} // namespace
+
+void ToolCheck(const std::uint8_t* data, std::size_t size) {
+    std::string got;
+    const int status = RunTool("check", data, size, got);
     std::string want;
     int wantStatus;
     Expected(std::string_view(reinterpret_cast<const char*>(data), size), want, wantStatus);
     if (status != wantStatus) Fail("check exited with the wrong status");
     if (got != want) Fail("check printed the wrong verdicts");
+}
+
+void ToolSolve(const std::uint8_t* data, std::size_t size) {
+    std::string got;
+    const int status = RunTool("solve", data, size, got);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t pos = 0;
+    const bool allGrids = ForEachModelGrid(input, [&](const engine::TGrid& grid) {
+        if (DigitRepeats(grid)) return false; // refused: the run stops
+        const std::size_t end = got.find('\n', pos);
+        if (end == std::string::npos) Fail("solve wrote too few lines");
+        const std::string line = got.substr(pos, end - pos);
+        pos = end + 1;
+        // SolveGrid's own search where it is quick enough to wait for ...
+        engine::TGrid plain = grid;
+        engine::TSolveStats stats;
+        if (engine::detail::SolveGridWithin(plain, stats, 5000)) {
+            if (line != Text(plain)) Fail("solve differs from SolveGrid");
+            return true;
+        }
+        // ... elsewhere a completion, or the grid unchanged when it has none.
+        std::uint8_t cells[81], completion[81];
+        for (int i = 0; i < 81; ++i)
+            cells[i] = static_cast<std::uint8_t>(grid[i / 9][i % 9]);
+        if (!engine::detail::FindCompletion(cells, completion)) {
+            if (line != Text(grid)) Fail("solve changed a grid without a completion");
+            return true;
+        }
+        engine::TGrid solved{};
+        for (int i = 0; i < 81 && i < static_cast<int>(line.size()); ++i)
+            solved[i / 9][i % 9] = line[i] == '.' ? 0 : line[i] - '0';
+        if (line.size() != 81 || line.find('.') != std::string::npos || !ReferenceCheck(solved))
+            Fail("solve wrote no valid completion");
+        for (int i = 0; i < 81; ++i)
+            if (grid[i / 9][i % 9] != 0 && grid[i / 9][i % 9] != solved[i / 9][i % 9])
+                Fail("solve changed a given digit");
+        return true;
+    });
+    if (pos != got.size()) Fail("solve wrote too many lines");
+    if (status != (allGrids ? 0 : 1)) Fail("solve exited with the wrong status");
 }
 
 } // namespace fuzz

@@ -1,0 +1,147 @@
+// SolveGridBounded against SolveGrid, and the completion test it rests on.
+
+#include "completion.h"
+#include "engine.h"
+#include "fixed_random.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using testing_support::Grid;
+using testing_support::IsCompleteSolution;
+using testing_support::Keeps;
+using testing_support::Text;
+
+namespace {
+
+bool HasCompletion(const engine::TGrid& g, engine::TGrid* completion = nullptr) {
+    std::uint8_t cells[81], out[81];
+    for (int i = 0; i < 81; ++i)
+        cells[i] = static_cast<std::uint8_t>(g[i / 9][i % 9]);
+    if (!engine::detail::FindCompletion(cells, out)) return false;
+    if (completion)
+        for (int i = 0; i < 81; ++i)
+            (*completion)[i / 9][i % 9] = out[i];
+    return true;
+}
+
+bool Repeats(const engine::TGrid& g, int cell, int digit) {
+    const int r = cell / 9, c = cell % 9;
+    for (int k = 0; k < 9; ++k)
+        if (g[r][k] == digit || g[k][c] == digit ||
+            g[r / 3 * 3 + k / 3][c / 3 * 3 + k % 3] == digit)
+            return true;
+    return false;
+}
+
+// Up to `digits` random digits, each only where it repeats nothing.
+engine::TGrid RandomSparse(std::mt19937_64& rng, int digits) {
+    engine::TGrid g{};
+    for (int k = 0; k < digits; ++k) {
+        const int cell = static_cast<int>(rng() % 81), digit = static_cast<int>(rng() % 9) + 1;
+        if (g[cell / 9][cell % 9] == 0 && !Repeats(g, cell, digit)) g[cell / 9][cell % 9] = digit;
+    }
+    return g;
+}
+
+TEST(FindCompletion, DecidesHardCasesExactly) {
+    const struct {
+        const char* grid;
+        bool completes;
+    } cases[] = {
+        // 2, 6 and 7 have only (7,3) and (9,3) left in box 7: a dead end that a
+        // search on other cells first would meet again deep in every branch.
+        {"7......9................2..6...1...2.........2..3...7..9......4......726.4.......",
+         false},
+        {"...1...................365....3....6........8........98...1........7.....3.......",
+         false},
+        // Slow for a search that commits early to a wrong branch.
+        {"..2...89.53............42........9...49....1.......628........4..................", true},
+        {".....9...9...4......4....7.....7.........6....4..1.7..4......36.....1............", true},
+        {".................................................................................", true},
+        {"11...............................................................................",
+         false},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.grid);
+        const engine::TGrid g = Grid(tc.grid);
+        engine::TGrid completion{};
+        ASSERT_EQ(HasCompletion(g, &completion), tc.completes);
+        if (tc.completes) {
+            EXPECT_TRUE(IsCompleteSolution(completion));
+            EXPECT_TRUE(Keeps(g, completion));
+        }
+    }
+}
+
+// The same result as SolveGrid itself: on seeded grids (with the pruned search
+// forced, since SolveGridBounded leaves short searches to SolveGrid), and on
+// sparse grids with and without a completion wherever SolveGrid finishes
+// within a pass limit, which SolveGridWithin enforces on SolveGrid's own
+// search. Where it does not finish, the result is at least a completion, or
+// the grid unchanged exactly when there is none.
+TEST(SolveGridBounded, GivesSolveGridsAnswer) {
+    engine::TFixedRandom seeding(11);
+    for (int k = 0; k < 2000; ++k) {
+        engine::TGrid seeded;
+        engine::SeedDiagonalBoxes(seeded, seeding);
+        engine::TGrid plain = seeded, pruned = seeded, bounded = seeded;
+        engine::TSolveStats stats;
+        engine::SolveGrid(plain);
+        engine::detail::SolveGridPruned(pruned, stats);
+        engine::SolveGridBounded(bounded);
+        ASSERT_EQ(Text(pruned), Text(plain)) << Text(seeded);
+        ASSERT_EQ(Text(bounded), Text(plain)) << Text(seeded);
+        EXPECT_EQ(stats.backtracks, 0); // no branch without a completion is entered
+    }
+
+    std::mt19937_64 rng(5);
+    int compared[2] = {}, beyondLimit = 0;
+    for (int k = 0; k < 2500; ++k) {
+        const engine::TGrid sparse = RandomSparse(rng, 8 + static_cast<int>(rng() % 40));
+        engine::TGrid plain = sparse, bounded = sparse;
+        engine::SolveGridBounded(bounded);
+        engine::TSolveStats stats;
+        const bool completes = HasCompletion(sparse);
+        if (engine::detail::SolveGridWithin(plain, stats, 2000)) {
+            ASSERT_EQ(Text(bounded), Text(plain)) << Text(sparse);
+            ++compared[stats.solved];
+        } else {
+            ++beyondLimit;
+        }
+        if (completes) {
+            ASSERT_TRUE(IsCompleteSolution(bounded)) << Text(sparse);
+            ASSERT_TRUE(Keeps(sparse, bounded)) << Text(sparse);
+        } else {
+            ASSERT_EQ(Text(bounded), Text(sparse));
+        }
+    }
+    // Both kinds were compared, and SolveGrid's long searches were met too.
+    EXPECT_GT(compared[0], 100);
+    EXPECT_GT(compared[1], 100);
+    EXPECT_GT(beyondLimit, 10);
+}
+
+TEST(SolveGridBounded, SparseGridsThatSolveGridSearchesForLong) {
+    const struct {
+        const char* grid;
+        const char* result;
+    } cases[] = {
+        // No completion; SolveGrid was stopped after 120 s.
+        {"...1...................365....3....6........8........98...1........7.....3.......",
+         "...1...................365....3....6........8........98...1........7.....3......."},
+        // 16.6 million passes and about 2 s for SolveGrid, which gave this result.
+        {".......4...4.9..........3.......4....9.............5.....9...2.......1...........",
+         "819235647364798215572416389258364791691587432437129568746951823983672154125843976"},
+    };
+    for (const auto& tc : cases) {
+        engine::TGrid g = Grid(tc.grid);
+        engine::SolveGridBounded(g);
+        EXPECT_EQ(Text(g), tc.result);
+    }
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+// libFuzzer target: the engine tool's `solve` command, input as its stdin.
+#include "fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::ToolSolve(data, size);
+    return 0;
+}
