@@ -130,8 +130,11 @@ void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
     TControl* target = this;
     QWidget* top = window();
     const QPoint inTop = mapTo(top, pos);
-    QWidget* under = top->rect().contains(inTop) ? top->childAt(inTop) : nullptr;
-    if (!under && top->rect().contains(inTop)) under = top;
+    QWidget* under = nullptr;
+    if (top->rect().contains(inTop)) {
+        under = top->childAt(inTop);
+        if (!under) under = top;
+    }
     if (under && under != this) {
         // A pixel of something that takes no presses of ours: nothing happens.
         target = dynamic_cast<TControl*>(under);
