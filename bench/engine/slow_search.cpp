@@ -8,6 +8,7 @@
 
 #include "engine.h"
 #include "fixed_random.h"
+#include "grid_io.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,10 +24,8 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 std::string Text(const engine::TGrid& g) {
-    std::string s;
-    for (const auto& row : g)
-        for (const std::int32_t v : row)
-            s += v ? static_cast<char>('0' + v) : '.';
+    std::string s(gridio::kGridChars, '.');
+    gridio::FormatGrid(g, s.data());
     return s;
 }
 

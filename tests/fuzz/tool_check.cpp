@@ -64,10 +64,8 @@ bool DigitRepeats(const engine::TGrid& g) {
 }
 
 std::string Text(const engine::TGrid& g) {
-    std::string s;
-    for (const auto& row : g)
-        for (const std::int32_t v : row)
-            s += v ? static_cast<char>('0' + v) : '.';
+    std::string s(gridio::kGridChars, '.');
+    gridio::FormatGrid(g, s.data());
     return s;
 }
 
