@@ -10,28 +10,10 @@ cd "$(dirname "$0")/../.."
 [ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 work="$PWD/build/build-check"
 root="$work/root"
-sources=/etc/apt/sources.list.d/debian.sources
-mirror="$(awk '/^URIs:/ {print $2; exit}' "$sources")"
+source tests/install/chroot.sh
 
-mounts=()
-cleanup() {
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" || umount -l "${mounts[i]}" || true; done
-  if [ "${KEEP:-0}" != 1 ] && [ -d "$root" ]; then rm -rf --one-file-system "$root"; fi
-}
-trap cleanup EXIT
-if [ -d "$root" ]; then
-  for m in proc sys dev; do mountpoint -q "$root/$m" && umount -l "$root/$m"; done
-  rm -rf --one-file-system "$root"
-fi
-mkdir -p "$work"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log"; exit 1; }
-rm -f "$root/etc/apt/sources.list"
-cp "$sources" "$root/etc/apt/sources.list.d/debian.sources"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc" && mounts+=("$root/proc")
-mount --bind /sys "$root/sys" && mounts+=("$root/sys")
-mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+trap drop_chroot EXIT
+fresh_chroot
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
   DEBIAN_FRONTEND=noninteractive DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" "$@"; }
 

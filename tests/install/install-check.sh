@@ -30,35 +30,19 @@ if [ ${#missing[@]} -gt 0 ]; then
     --no-install-recommends "${missing[@]}"
 fi
 
-# The mirror this machine uses, for the chroot too.
-sources=/etc/apt/sources.list.d/debian.sources
-mirror="$(awk '/^URIs:/ {print $2; exit}' "$sources")"
+source tests/install/chroot.sh
 
-mounts=()
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" || umount -l "${mounts[i]}" || true; done
-  if [ "${KEEP:-0}" != 1 ] && [ -d "$root" ]; then rm -rf --one-file-system "$root"; fi
+  drop_chroot
 }
 trap cleanup EXIT
 
-if [ -d "$root" ]; then
-  for m in proc sys dev tmp/.X11-unix; do mountpoint -q "$root/$m" && umount -l "$root/$m"; done
-  rm -rf --one-file-system "$root"
-fi
-mkdir -p "$work"
 echo "== debootstrap --variant=minbase bookworm from $mirror"
 t0=$SECONDS
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log"; exit 1; }
+fresh_chroot
 echo "   done in $((SECONDS - t0)) s"
-rm -f "$root/etc/apt/sources.list"
-cp "$sources" "$root/etc/apt/sources.list.d/debian.sources"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc" && mounts+=("$root/proc")
-mount --bind /sys "$root/sys" && mounts+=("$root/sys")
-mount --bind /dev "$root/dev" && mounts+=("$root/dev")
 # A user's PATH on Debian, with /usr/games (root's leaves it out).
 in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games:/usr/sbin:/sbin LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
