@@ -131,21 +131,31 @@ std::string Lines(const std::string& line, int count) {
     return text;
 }
 
-// A failed write stops the run at once (a million seeds into /dev/full would
-// otherwise run for many seconds before the error shows).
-TEST(Tool, WriteErrorStopsAtOnce) {
-    const struct {
-        const char* args;
-        std::string input;
-    } commands[] = {
+struct TToolCall {
+    const char* args;
+    std::string input;
+};
+
+// Commands that would write for a long time, unless stopped.
+std::vector<TToolCall> LongRuns() {
+    return {
         {"seed --count 100000000", ""},
         {"generate --count 100000000", ""},
         {"solve", Lines(kSeeded, 5000)},
         {"check", Lines(kSolved, 50000)},
-        {"solve", kSeeded + "\n"}, // fails only when flushed at the end
-        {"--help", ""},
-        {"--version", ""},
     };
+}
+
+// A failed write stops the run at once (a million seeds into /dev/full would
+// otherwise run for many seconds before the error shows).
+TEST(Tool, WriteErrorStopsAtOnce) {
+    std::vector<TToolCall> commands = LongRuns();
+    commands.insert(commands.end(),
+                    {
+                        {"solve", kSeeded + "\n"}, // fails only when flushed at the end
+                        {"--help", ""},
+                        {"--version", ""},
+                    });
     const std::pair<const char*, const char*> sinks[] = {
         {R"(<"$IN" >/dev/full 2>"$ERR")", "No space left on device"},
         {R"(<"$IN" >&- 2>"$ERR")", "Bad file descriptor"},
@@ -164,16 +174,7 @@ TEST(Tool, WriteErrorStopsAtOnce) {
 // SIGPIPE as other filters are: status 141 in the shell and no message, also
 // when SIGPIPE came in ignored (then the tool sees EPIPE and raises it).
 TEST(Tool, ClosedPipeEndsQuietly) {
-    const struct {
-        const char* args;
-        std::string input;
-    } commands[] = {
-        {"seed --count 100000000", ""},
-        {"generate --count 100000000", ""},
-        {"solve", Lines(kSeeded, 5000)},
-        {"check", Lines(kSolved, 50000)},
-    };
-    for (const auto& tc : commands)
+    for (const auto& tc : LongRuns())
         for (const char* prelude : {"", "trap '' PIPE; "}) {
             const TRun run = RunTool(tc.args, tc.input, R"(<"$IN" 2>"$ERR")", "head -1", prelude);
             EXPECT_EQ(run.status, 128 + SIGPIPE) << tc.args << " " << prelude;
