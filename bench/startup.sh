@@ -3,5 +3,4 @@
 # Needs the peer: ORVO_BENCH_PEERS=1 bash scripts/setup.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export XDG_RUNTIME_DIR="$(mktemp -d)" # 0700, as Qt wants
-exec xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 bench/startup.py "${1:-build/orvo-sudoku}"
+exec bash scripts/with-xvfb.sh 1280x1024x24 /usr/bin/python3 bench/startup.py "${1:-build/orvo-sudoku}"

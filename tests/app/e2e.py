@@ -34,11 +34,14 @@ def run(*args, check=True):
     return subprocess.run(args, check=check, capture_output=True, text=True).stdout.strip()
 
 
-def find_window(pid, name, timeout=10.0):
+def find_window(proc, name, timeout=10.0):
     """The first visible window of the process whose caption is exactly name."""
     end = time.time() + timeout
     while True:
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", check=False)
+        if proc.poll() is not None:
+            fail(f"the game exited with status {proc.returncode}")
+        out = run("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", ".",
+                  check=False)
         for wid in out.split():
             if run("xdotool", "getwindowname", wid, check=False) == name:
                 return int(wid)
@@ -83,7 +86,7 @@ def start(scale=1):
     """Starts the game at a scale factor; returns the process and its window id."""
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale))
     proc = subprocess.Popen([GAME], env=env)
-    wid = find_window(proc.pid, "Orvo Sudoku  1.0t")
+    wid = find_window(proc, "Orvo Sudoku  1.0t")
     if wid is None:
         proc.kill()
         fail(f"the window did not appear at scale {scale}")
@@ -171,7 +174,7 @@ def main():
             fail("a revealed digit is not drawn like an entered one")
 
         click(wid, 626, 179)  # Check board
-        box = find_window(proc.pid, "orvo-sudoku")
+        box = find_window(proc, "orvo-sudoku")
         if box is None:
             fail("no message box after Check board")
         if os.environ.get("E2E_SHOTS"):
@@ -185,7 +188,7 @@ def main():
         run("xdotool", "windowfocus", "--sync", str(box), check=False)
         run("xdotool", "key", "Return")
         end = time.time() + 5
-        while find_window(proc.pid, "orvo-sudoku", timeout=0.1) is not None:
+        while find_window(proc, "orvo-sudoku", timeout=0.1) is not None:
             if time.time() > end:
                 fail("the message box did not close on Enter")
 
