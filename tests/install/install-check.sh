@@ -20,7 +20,7 @@ deb="$(realpath "${1:-$(ls build/deb/orvo-sudoku_*_amd64.deb)}")"
 work="$PWD/build/install-check"
 root="$work/root"
 
-host_tools=(debootstrap xvfb xdotool imagemagick python3-xlib)
+host_tools=(debootstrap xvfb xauth xdotool imagemagick python3-xlib)
 missing=()
 for p in "${host_tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -32,12 +32,7 @@ fi
 
 source tests/install/chroot.sh
 
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  drop_chroot
-}
-trap cleanup EXIT
+trap drop_chroot EXIT
 
 echo "== debootstrap --variant=minbase bookworm from $mirror"
 t0=$SECONDS
@@ -87,15 +82,11 @@ echo "   Tahoma, Thai text: $(in_root fc-match 'Tahoma:lang=th')"
 echo "   Arial: $(in_root fc-match Arial)"
 
 echo "== the game on Xvfb"
-display=70
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix")
 install -d -m 0700 "$root/tmp/runtime-root"
-/usr/bin/python3 tests/install/window.py ":$display" "$root" "$work/window.png" | sed 's/^/   /'
+bash scripts/with-xvfb.sh 1280x1024x24 /usr/bin/python3 tests/install/window.py "$root" "$work/window.png" |
+  sed 's/^/   /'
 [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
 
 echo "== man pages"

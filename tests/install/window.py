@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Starts the game installed in a chroot on this host's X server and measures it.
 
-    window.py DISPLAY CHROOT SCREENSHOT.png
+    window.py CHROOT SCREENSHOT.png    (on the X server that DISPLAY names)
 
 Runs /usr/games/orvo-sudoku inside CHROOT twice (a cold start, then a warm
 one). For each: the time from the start of the process until its window is
@@ -10,16 +10,21 @@ screenshot, reads the icon sizes the window offers (_NET_WM_ICON), and closes
 the window as a window manager would (WM_DELETE_WINDOW); the game must then
 exit with status 0. Prints one line per figure.
 """
+import os
+import shutil
 import subprocess
 import sys
 import time
 
 from Xlib import X, Xatom, display, protocol
 
-DISPLAY, ROOT, SHOT = sys.argv[1:4]
+ROOT, SHOT = sys.argv[1:3]
+DISPLAY = os.environ["DISPLAY"]
 CAPTION = "Orvo Sudoku  1.0t"
-ENV = ["env", "-i", f"DISPLAY={DISPLAY}", "HOME=/root", "LANG=C.UTF-8",
-       "XDG_RUNTIME_DIR=/tmp/runtime-root", "PATH=/usr/games:/usr/bin:/bin"]
+# The game in the chroot needs our cookie to connect.
+shutil.copy(os.environ["XAUTHORITY"], os.path.join(ROOT, "tmp/Xauthority"))
+ENV = ["env", "-i", f"DISPLAY={DISPLAY}", "XAUTHORITY=/tmp/Xauthority", "HOME=/root",
+       "LANG=C.UTF-8", "XDG_RUNTIME_DIR=/tmp/runtime-root", "PATH=/usr/games:/usr/bin:/bin"]
 
 
 def fail(msg):
