@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Searches at random for grids on which `sudoku-engine solve` is slow (not CI):
 # engine-slow-search times the solver in-process on sparse and cut-down grids
 # and climbs from the slowest; the slowest one found is then timed once more

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `sudoku-engine solve` against `qqwing --solve` as whole processes on the
 # same file of seeded grids, side by side in one run, and prints the ratio.
 #

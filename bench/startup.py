@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up time (process start until its window is mapped) and resident memory
 two seconds later, for the game and for sgt-solo, alternating in one run.
 

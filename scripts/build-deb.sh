@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a clean clone of the committed tree (HEAD, not
 # the working tree's uncommitted changes) and checks it:
 #   bash scripts/build-deb.sh          # DEB_BUILD_OPTIONS=nocheck skips the tests

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon drawing src/app/icons/orvo-sudoku.svg into the PNG sizes a
 # desktop asks for (src/app/icons/orvo-sudoku-N.png). Run it after changing the
 # drawing and commit the PNGs with it; the test icons_match_drawing checks that

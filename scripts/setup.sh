@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing the game needs on Debian 12.
 # Quick when everything is already there: apt is only called for missing packages.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds into build/ and runs the whole test suite;
 # then builds everything again with AddressSanitizer, UBSan and leak detection
 # into build/asan and runs the whole suite there too.

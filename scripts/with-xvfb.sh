@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on an Xvfb server of its own, with a private runtime directory:
 #   bash scripts/with-xvfb.sh WIDTHxHEIGHTxDEPTH COMMAND [ARG...]
 #

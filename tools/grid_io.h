@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Text form of grids for the engine tool: one grid per line, 81 characters in
 // row-major order, '1'-'9' a digit, '0' or '.' an empty cell. Kept apart from
 // the tool's main so that a fuzz target can drive the parser on its own.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // sudoku-engine: the puzzle engine on the command line, for batch use, tests
 // and benchmarks. See Usage() for the commands.
 

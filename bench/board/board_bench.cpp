@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board as the player sees it, offscreen: a shown top-level window, so
 // every immediate repaint really paints. Besides Google Benchmark's mean per
 // iteration, each run reports the median and the slowest single operation.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SolveGrid on seeded grids, and the whole engine side of a new game.
 
 #include "engine.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hunts for grids on which SolveGridBounded (the engine tool's solve) is slow:
 // random grids without a repeated digit, from empty to nearly full, some cut
 // from a completion and so solvable, then a hill climb from the slowest ones

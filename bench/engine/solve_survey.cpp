@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Solves many seeded grids one by one and reports how the solver fared: the
 // spread of passes and guesses, the slowest grids, and whether every result is
 // a complete, valid grid that keeps its 27 seeded digits.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's icon for its windows, from the PNGs in orvo-sudoku.qrc.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: board on the left, title labels, buttons and the level
 // choice on the right, a status bar along the bottom.
 #pragma once

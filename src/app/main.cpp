@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts the application, builds the main window, runs the event loop and
 // exits with 0 once the window is closed.
 #include "AppIcon.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board view: TSudokuCell shows one cell and keeps its pencil marks;
 // TSudokuPuzzle holds a whole game, shows it through 81 cells and is the only
 // caller of the puzzle engine.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An exact test of whether a grid can be completed, and the two searches that
 // SolveGridBounded is made of. Apart from engine.h so that the tests and the
 // fuzz targets can reach each piece on its own.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The puzzle engine: board coordinates, diagonal seeding, the solver, the
 // choice of givens and the rule check, as free functions over plain grids.
 // Plain C++: no Qt here, so the tool, the benchmarks and the board share it.

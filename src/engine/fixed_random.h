@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A repeatable generator for benchmarks and tests over many grids: one fixed
 // stream, which Randomize leaves alone (the game uses TClockRandom).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The solver's named inner operations over one call's working state: the
 // working grid, the digit sets of rows, columns and boxes, and the candidate
 // records. SolveGrid runs an equivalent bit-mask loop of its own (it keeps the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The committed PNGs must be what scripts/make-icons.sh renders from the drawing
 # today: fails when the SVG was changed and the PNGs were not made again.
 set -euo pipefail

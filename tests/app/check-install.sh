@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks what a desktop and the
 # Debian package rely on: exactly the files in installed-files.txt (the package
 # ships the same list under /usr), icons of the size their directory names, and

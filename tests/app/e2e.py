@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays one short game on the real window, from outside, like a player.
 
 Run under Xvfb (see run-e2e.sh): starts the game with the X11 platform plugin,

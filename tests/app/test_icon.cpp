@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window icon: every rendered size of the drawing, each loading from the
 // resource at its own size (a wrong name in the .qrc would leave a hole that
 // nothing else notices), and the 32 pixel one the same as the single icon.

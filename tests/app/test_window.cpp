@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window, offscreen: layout, levels, keys and the two verdicts.
 #include <gtest/gtest.h>
 

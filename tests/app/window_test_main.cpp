@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // main() of the test programs that build the whole window offscreen.
 #include <gtest/gtest.h>
 

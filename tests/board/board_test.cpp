@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board control: layout, selection and highlight, digit entry, the mode
 // table, new game, give up, check, colours and a whole game through presses.
 #include "board_test_support.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared helpers for the board view tests: reading cell images, counting
 // paint events, pressing cells.
 #pragma once

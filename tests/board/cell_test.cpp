@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cell control: its image in each state, the setters, the mark clicks
 // and the hand-over of other presses.
 #include "board_test_support.h"

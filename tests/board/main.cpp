@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Widget tests run without a display: the offscreen platform, and a private
 // runtime directory when none is set.
 #include <QApplication>

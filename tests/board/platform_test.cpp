@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The layer under the controls: rectangles, canvas drawing, bitmaps and the
 // control bases' hooks.
 #include "board_test_support.h"

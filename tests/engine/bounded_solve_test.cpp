@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SolveGridBounded against SolveGrid, and the completion test it rests on.
 
 #include "completion.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A plain, slow reading of the solver built from its named operations, step
 // by step, for comparing SolveGrid against.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared helpers of the engine tests: scripted generators and grid text.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs build/sudoku-engine as a process and checks its output and exit codes.
 
 #include "engine.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Entry functions shared by the libFuzzer targets and by the regression test
 // that replays saved inputs with the normal compiler. Each one aborts when an
 // oracle fails, so a fuzzer sees a crash and a replay sees a dead test.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: grid-line parser, formatter and rule check.
 #include "fuzz_entries.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: the solver on grids shaped like seeded ones.
 #include "fuzz_entries.h"
 

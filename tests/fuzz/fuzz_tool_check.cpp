@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: the engine tool's `check` command, input as its stdin.
 #include "fuzz_entries.h"
 

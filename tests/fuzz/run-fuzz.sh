@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang into build/fuzz and runs each one in
 # turn for a bounded time (seconds per target, default 600), one job each.
 # New corpus entries stay in build/fuzz/corpus/<target>. A crash stops the run;

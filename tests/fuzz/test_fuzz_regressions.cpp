@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Replays every saved fuzz input (crashes found, and the seed inputs) through
 // the same entry functions the fuzz targets call, with the normal compiler.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The engine tool's own main, built once more under another name so that its
 // `check` and `solve` commands can be driven in-process: the line reader, the
 // parser, the rule check and the solver, exactly as the command line runs them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the package in a fresh Debian 12 minbase chroot, to show that the
 # Build-Depends in debian/control are all a build needs (not part of CI). As root:
 #   bash tests/install/build-in-chroot.sh     # DEB_BUILD_OPTIONS=nocheck skips the tests

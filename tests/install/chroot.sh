@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the chroot scripts: a fresh Debian 12 minbase chroot at $root
 # (logs in $work), from the mirror this machine uses, with proc, sys and dev
 # mounted. The caller calls drop_chroot in its EXIT trap.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The package as a player gets it, checked in a fresh Debian 12 chroot (not part
 # of CI: it takes minutes and needs Debian's package mirror). As root:
 #   bash tests/install/install-check.sh [orvo-sudoku_*.deb]   (default: from build/deb/)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the game installed in a chroot on this host's X server and measures it.
 
     window.py CHROOT SCREENSHOT.png    (on the X server that DISPLAY names)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the scripted game (new game, moves, marks, give up, check, window
 # destroyed three times) under valgrind memcheck. Fails on any memory error
 # and on any block definitely or indirectly lost. Not part of CI: it takes

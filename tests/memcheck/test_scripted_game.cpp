@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One scripted game on the real window, then the window is destroyed: every
 // control goes with it, and nothing of ours is left behind. In the sanitizer
 // build LeakSanitizer checks the heap right after the window is gone; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A long random-input run on the main window, offscreen: mouse presses and
 // double clicks anywhere on the window, typed characters, and the three
 // buttons with the message boxes answered. After every event the board is

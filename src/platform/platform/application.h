@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application object: Qt's, plus what the game relies on of it. An
 // exception that escapes an event handler is reported in a message box and
 // the event loop goes on, where Qt alone would leave it undefined.

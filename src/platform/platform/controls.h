@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Control bases on QWidget with the hooks our controls override: Paint,
 // Resize and mouse press/move/release, the OnMouseDown event, position and
 // size as Left/Top/Width/Height, a Tag, owner and parent, the opaque style

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Off-screen images and a canvas with brush, pen and font state, drawn
 // through QPainter. Coordinates are logical pixels; an image may carry a
 // device pixel ratio so the same drawing stays crisp on a scaled screen.

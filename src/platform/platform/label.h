@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A text label that lays its line out from the top, the way the form's labels
 // are designed: the baseline sits at the label font's own ascent. Qt would
 // otherwise take the line's height from the tallest fallback face (Thai text

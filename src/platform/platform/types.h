@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Plain value types the controls are written against: colours in the
 // $00BBGGRR layout, points, rectangles with exclusive right/bottom edges,
 // and small enum sets. No Qt here.
