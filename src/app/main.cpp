@@ -3,6 +3,7 @@
 // Starts the application, builds the main window, runs the event loop and
 // exits with 0 once the window is closed.
 #include "AppIcon.h"
+#include "AppIdentity.h"
 #include "Unit1.h"
 #include "platform/application.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     // Reports an exception that escapes an event handler and goes on.
     TApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
+    SetAppIdentity();
     QApplication::setWindowIcon(AppIcon());
 
     // Message boxes are top-level windows of their own: give them the window's font.

@@ -70,6 +70,20 @@ class Shot:
         return any(pred(self.px(x, y)) for y in range(y0, y1) for x in range(x0, x1))
 
 
+def check_window_class(wid):
+    """The desktop entry's StartupWMClass is the window's class: a dock ties them."""
+    desktop = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "../../src/app/com.example.orvosudoku.desktop")
+    with open(desktop, encoding="utf-8") as f:
+        wanted = [line.split("=", 1)[1] for line in f.read().splitlines()
+                  if line.startswith("StartupWMClass=")]
+    d = display.Display()
+    wm_class = d.create_resource_object("window", wid).get_wm_class()
+    d.close()
+    if not wanted or not wm_class or wm_class[1] != wanted[0]:
+        fail(f"WM_CLASS {wm_class}, the desktop entry's StartupWMClass {wanted}")
+
+
 def cell_origin(row, col):
     return BOARD + X_OF[col - 1], BOARD + X_OF[row - 1]
 
@@ -102,6 +116,7 @@ def start(scale=1):
 def main():
     proc, wid = start()
     try:
+        check_window_class(wid)
         shot = Shot(wid)
         # Before a game: every cell shows its mark boxes on white; the labels are grey.
         x, y = cell_origin(1, 1)
