@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package from a clean clone of the committed tree (HEAD, not
-# the working tree's uncommitted changes) and checks it:
+# Builds the source and binary Debian packages from a clean clone of the
+# committed tree (HEAD, not the working tree's uncommitted changes) and checks them:
 #   bash scripts/build-deb.sh          # DEB_BUILD_OPTIONS=nocheck skips the tests
-# Installs the packaging tools and the Build-Depends (apt), builds with
-# dpkg-buildpackage -us -uc -b in build/deb/src, leaves the .deb, .changes and
-# .buildinfo in build/deb/, then runs lintian --pedantic on them and compares
-# the package's files with what cmake --install puts in place.
+# Installs the packaging tools and the Build-Depends (apt), makes the upstream
+# tarball with git archive (the tree without debian/), builds with
+# dpkg-buildpackage -us -uc in build/deb/src, leaves the .dsc, .orig.tar.xz,
+# .debian.tar.xz, .deb, .changes and .buildinfo in build/deb/, then runs
+# lintian --pedantic on all of them and compares the package's files with what
+# cmake --install puts in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -29,15 +31,21 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out"
+commit="$(git rev-parse HEAD)"
 git clone -q --no-checkout "$root" "$out/src"
-git -C "$out/src" checkout -q --detach "$(git rev-parse HEAD)"
+git -C "$out/src" checkout -q --detach "$commit"
 cd "$out/src"
 apt_get build-dep -y --no-install-recommends ./
 
 version="$(dpkg-parsechangelog -S Version)"
+upstream="${version%-*}"
 arch="$(dpkg --print-architecture)"
+# The upstream tarball: the tree as upstream tags it, without the packaging.
+# git archive stamps every file with the commit's time, so it is reproducible.
+git archive --format=tar --prefix="orvo-sudoku-$upstream/" "$commit" -- . ':(exclude)debian' |
+  xz -6 >"$out/orvo-sudoku_$upstream.orig.tar.xz"
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
-dpkg-buildpackage -us -uc -b
+dpkg-buildpackage -us -uc
 cd "$out"
 deb="orvo-sudoku_${version}_${arch}.deb"
 changes="orvo-sudoku_${version}_${arch}.changes"
@@ -56,9 +64,12 @@ if [ "$expected" != "$shipped" ]; then
 fi
 echo "package files: same as cmake --install"
 
-# Everything lintian knows, infos and pedantic hints included: any error or
-# warning fails. Then once more to list the overrides (those alone never fail).
-lintian --pedantic --display-info --fail-on error,warning "$deb" "$changes"
-echo "lintian: no error, no warning; overrides:"
-lintian --pedantic --display-info --show-overrides --fail-on none "$deb" "$changes" | grep -E '^[NO]: '
+# Everything lintian knows about the source and binary packages (the .changes
+# lists the .dsc and the .debs), infos and pedantic hints included: any tag
+# fails. Then once more to list the overrides (those alone never fail).
+ls -l "orvo-sudoku_$version.dsc" "orvo-sudoku_$upstream.orig.tar.xz" \
+  "orvo-sudoku_$version.debian.tar.xz"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes"
+echo "lintian: silent on $(grep -cE '\.(dsc|deb)$' <(sed -n '/^Files:/,/^[^ ]/p' "$changes")) files; overrides:"
+lintian --pedantic --display-info --show-overrides --fail-on none "$changes" | grep -E '^[NO]: ' || true
 
