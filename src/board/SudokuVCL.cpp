@@ -1,5 +1,7 @@
 #include "SudokuVCL.h"
 
+#include "SudokuAccessible.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <utility>
@@ -43,12 +45,14 @@ void TSudokuCell::Changed() {
 
 void TSudokuCell::SetNumValue(std::int32_t value) {
     if (value == FNumValue) return;
+    TCellAnnouncement announce(this);
     FNumValue = IsDigit(value) ? value : 0;
     Changed();
 }
 
 void TSudokuCell::SetSelected(bool value) {
     if (value == FSelected) return;
+    TCellAnnouncement announce(this);
     FSelected = value;
     Changed();
 }
@@ -61,6 +65,7 @@ void TSudokuCell::SetHilight(bool value) {
 
 void TSudokuCell::SetFixedNum(bool value) {
     if (value == FFixedNum) return;
+    TCellAnnouncement announce(this);
     FFixedNum = value;
     Changed();
 }
@@ -72,7 +77,12 @@ void TSudokuCell::SetColor(TColor& field, TColor value) {
 }
 
 void TSudokuCell::ClearMarks() {
+    TCellAnnouncement announce(this);
     FMarks.fill(false);
+}
+
+void TSudokuCell::Press() {
+    MouseDown(mbLeft, TShiftState{ssLeft}, CellSize / 2, CellSize - 12);
 }
 
 void TSudokuCell::Render() {
@@ -130,10 +140,12 @@ void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t
                             std::int32_t Y) {
     for (std::int32_t k = 0; k <= 9; ++k) {
         if (PtInRect(FMarkRects[k], TPoint{X, Y}) && !FFixedNum) {
-            if (k == 0)
+            if (k == 0) {
                 ClearMarks();
-            else
+            } else {
+                TCellAnnouncement announce(this);
                 FMarks[k] = !FMarks[k];
+            }
             Changed();
             return;
         }
@@ -161,6 +173,7 @@ void TSudokuCell::DevicePixelRatioChanged() {
 // ---- TSudokuPuzzle ----------------------------------------------------------
 
 TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {
+    InstallSudokuAccessibility();
     SetOpaque(true);
     FBgColor = clWhite;
     FFgColor = clGray;

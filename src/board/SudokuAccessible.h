@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board as assistive technology sees it: a 9x9 table whose cells are
+// named by row and column, carry the shown digit as their value, say in their
+// description whether it is a given or an entered digit (or which pencil marks
+// an empty cell holds), and have one action, a press. Qt's bridge carries it
+// to AT-SPI.
+#pragma once
+
+#include <QString>
+
+class TSudokuCell;
+
+// Registers the board's interfaces with Qt's accessibility; only the first
+// call does anything.
+void InstallSudokuAccessibility();
+
+// What a cell tells a screen reader, as text.
+QString CellAccessibleName(const TSudokuCell& cell);
+QString CellAccessibleValue(const TSudokuCell& cell);
+QString CellAccessibleDescription(const TSudokuCell& cell);
+
+// Put around a change of a cell's digit, given flag, marks or selection: it
+// notes what an assistive technology sees before the change and, when it goes
+// out of scope, announces whatever differs. While no assistive technology
+// listens it only asks Qt whether one does.
+class TCellAnnouncement {
+  public:
+    explicit TCellAnnouncement(TSudokuCell* cell);
+    ~TCellAnnouncement();
+    TCellAnnouncement(const TCellAnnouncement&) = delete;
+    TCellAnnouncement& operator=(const TCellAnnouncement&) = delete;
+
+  private:
+    TSudokuCell* FCell;
+    bool FActive;
+    QString FValue;
+    QString FDescription;
+    bool FSelected = false;
+    bool FReadOnly = false;
+};
