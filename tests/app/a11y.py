@@ -16,6 +16,7 @@ import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
+from Xlib import X, display, protocol
 
 GAME = sys.argv[1]
 CAPTION = "Orvo Sudoku  1.0t"
@@ -102,11 +103,14 @@ class Board:
 
 
 def main():
+    # Held open throughout: an X server resets when its last client leaves,
+    # and refuses the clients that connect meanwhile (the game, the bus launcher).
+    xdisplay = display.Display()
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_SCALE_FACTOR", None)
     proc = subprocess.Popen([GAME], env=env)
     try:
-        play(proc)
+        play(proc, xdisplay)
     finally:
         if proc.poll() is None:
             proc.terminate()
@@ -117,7 +121,7 @@ def main():
     print("a11y: passed", flush=True)
 
 
-def play(proc):
+def play(proc, d):
     desktop = pyatspi.Registry.getDesktop(0)
 
     def app_of_game():
@@ -225,6 +229,23 @@ def play(proc):
         e[0] == "object:text-changed:insert" and e[1] == cell.name and e[3] == "7"
         for e in events))
 
+    # A pencil mark, clicked where the cell's extents put its box 3.
+    other = board.cells[empty[1][0]][empty[1][1]]
+    x, y, w, h = other.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if (w, h) != (58, 58):
+        fail(f"{other.name} is {w}x{h}")
+    subprocess.run(["xdotool", "mousemove", str(x + 40), str(y + 7), "click", "1"], check=True)
+    wait_for("the pencil mark", lambda: other.description == "โน้ต 3")
+    if text_of(other) != EMPTY:
+        fail(f"a cell with a mark reads {text_of(other)!r}")
+    wait_for("the description change event", lambda: any(
+        e[0] == "object:property-change:accessible-description" and e[1] == other.name
+        for e in events))
+
+    if os.environ.get("A11Y_DUMP"):
+        with open(os.environ["A11Y_DUMP"], "w", encoding="utf-8") as out:
+            dump(frame, out)
+
     press(give_up, "Press")
     solved = board.settled("the solution after Give up", lambda vs: EMPTY not in vs)
     values = [[int(v) for v, _, _ in row] for row in solved]
@@ -241,13 +262,23 @@ def play(proc):
     for r, c in empty:
         if solved[r][c][1] != ENTERED:
             fail(f"revealed cell ({r + 1}, {c + 1}) reads {solved[r][c][1]!r}")
-
-    if os.environ.get("A11Y_DUMP"):
-        with open(os.environ["A11Y_DUMP"], "w", encoding="utf-8") as out:
-            dump(frame, out)
     pyatspi.Registry.deregisterEventListener(
         listen, "object:text-changed", "object:state-changed:selected",
         "object:property-change:accessible-description")
+
+    # Close like a window manager would: the tree goes with the window.
+    win = d.create_resource_object("window", int(wid))
+    ev = protocol.event.ClientMessage(
+        window=win, client_type=d.intern_atom("WM_PROTOCOLS"),
+        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    win.send_event(ev, event_mask=X.NoEventMask)
+    d.flush()
+    try:
+        code = proc.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        fail("the game did not close")
+    if code != 0:
+        fail(f"exit code {code}")
 
 
 def dump(acc, out, depth=0):
