@@ -11,6 +11,15 @@
 
 namespace {
 
+TAnnouncementSink gSink = nullptr;
+
+void Announce(QAccessibleEvent& event) {
+    if (gSink)
+        gSink(&event);
+    else
+        QAccessible::updateAccessibility(&event);
+}
+
 QString PressAction() {
     return QStringLiteral("กด");
 }
@@ -190,6 +199,10 @@ void InstallSudokuAccessibility() {
     (void)installed;
 }
 
+void SetAnnouncementSink(TAnnouncementSink sink) {
+    gSink = sink;
+}
+
 QString CellAccessibleName(const TSudokuCell& cell) {
     const auto [row, col] = PositionOf(cell);
     if (row == 0) return {};
@@ -213,7 +226,7 @@ QString CellAccessibleDescription(const TSudokuCell& cell) {
 }
 
 TCellAnnouncement::TCellAnnouncement(TSudokuCell* cell)
-    : FCell(cell), FActive(QAccessible::isActive()) {
+    : FCell(cell), FActive(gSink || QAccessible::isActive()) {
     if (!FActive) return;
     FValue = CellAccessibleValue(*cell);
     FDescription = CellAccessibleDescription(*cell);
@@ -228,11 +241,11 @@ TCellAnnouncement::~TCellAnnouncement() {
     const QString value = CellAccessibleValue(*FCell);
     if (value != FValue) {
         QAccessibleTextUpdateEvent event(FCell, 0, FValue, value);
-        QAccessible::updateAccessibility(&event);
+        Announce(event);
     }
     if (CellAccessibleDescription(*FCell) != FDescription) {
         QAccessibleEvent event(FCell, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
+        Announce(event);
     }
     const bool selected = FCell->Selected();
     QAccessible::State changed;
@@ -240,12 +253,12 @@ TCellAnnouncement::~TCellAnnouncement() {
     changed.readOnly = FCell->FixedNum() != FReadOnly;
     if (changed.selected || changed.readOnly) {
         QAccessibleStateChangeEvent event(FCell, changed);
-        QAccessible::updateAccessibility(&event);
+        Announce(event);
     }
     // The bridge tells AT-SPI of a cell's selection through these.
     if (changed.selected) {
         QAccessibleEvent event(FCell,
                                selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
-        QAccessible::updateAccessibility(&event);
+        Announce(event);
     }
 }

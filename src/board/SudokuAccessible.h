@@ -8,11 +8,18 @@
 
 #include <QString>
 
+class QAccessibleEvent;
 class TSudokuCell;
 
 // Registers the board's interfaces with Qt's accessibility; only the first
 // call does anything.
 void InstallSudokuAccessibility();
+
+// Sends every announcement to sink instead of Qt, whether or not an assistive
+// technology listens; nullptr goes back to Qt. For tests on the offscreen
+// platform, where no bridge ever listens and Qt drops every event.
+using TAnnouncementSink = void (*)(QAccessibleEvent* event);
+void SetAnnouncementSink(TAnnouncementSink sink);
 
 // What a cell tells a screen reader, as text.
 QString CellAccessibleName(const TSudokuCell& cell);
