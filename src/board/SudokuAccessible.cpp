@@ -5,13 +5,28 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <utility>
+#include <vector>
 
 namespace {
 
 TAnnouncementSink gSink = nullptr;
+
+// A cell as assistive technology saw it before its first change since the
+// last flush.
+struct TCellBefore {
+    QPointer<TSudokuCell> cell;
+    QString value;
+    QString description;
+    bool selected;
+    bool readOnly;
+};
+std::vector<TCellBefore> gNoted;
+bool gFlushQueued = false;
 
 void Announce(QAccessibleEvent& event) {
     if (gSink)
@@ -225,40 +240,49 @@ QString CellAccessibleDescription(const TSudokuCell& cell) {
     return QStringLiteral("โน้ต") + marks;
 }
 
-TCellAnnouncement::TCellAnnouncement(TSudokuCell* cell)
-    : FCell(cell), FActive(gSink || QAccessible::isActive()) {
-    if (!FActive) return;
-    FValue = CellAccessibleValue(*cell);
-    FDescription = CellAccessibleDescription(*cell);
-    FSelected = cell->Selected();
-    FReadOnly = cell->FixedNum();
+void CellAboutToChange(TSudokuCell* cell) {
+    if (!gSink && !QAccessible::isActive()) return;
+    for (const TCellBefore& noted : gNoted)
+        if (noted.cell == cell) return;
+    gNoted.push_back(TCellBefore{cell, CellAccessibleValue(*cell), CellAccessibleDescription(*cell),
+                                 cell->Selected(), cell->FixedNum()});
+    if (!gFlushQueued) {
+        gFlushQueued = true;
+        QMetaObject::invokeMethod(qApp, &FlushCellAnnouncements, Qt::QueuedConnection);
+    }
 }
 
-TCellAnnouncement::~TCellAnnouncement() {
-    if (!FActive) return;
-    // The value goes out as a text change: the bridge carries the value as the
-    // cell's text (see TCellAccessible).
-    const QString value = CellAccessibleValue(*FCell);
-    if (value != FValue) {
-        QAccessibleTextUpdateEvent event(FCell, 0, FValue, value);
-        Announce(event);
-    }
-    if (CellAccessibleDescription(*FCell) != FDescription) {
-        QAccessibleEvent event(FCell, QAccessible::DescriptionChanged);
-        Announce(event);
-    }
-    const bool selected = FCell->Selected();
-    QAccessible::State changed;
-    changed.selected = selected != FSelected;
-    changed.readOnly = FCell->FixedNum() != FReadOnly;
-    if (changed.selected || changed.readOnly) {
-        QAccessibleStateChangeEvent event(FCell, changed);
-        Announce(event);
-    }
-    // The bridge tells AT-SPI of a cell's selection through these.
-    if (changed.selected) {
-        QAccessibleEvent event(FCell,
-                               selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
-        Announce(event);
+void FlushCellAnnouncements() {
+    gFlushQueued = false;
+    std::vector<TCellBefore> noted;
+    noted.swap(gNoted);
+    for (const TCellBefore& before : noted) {
+        TSudokuCell* cell = before.cell;
+        if (!cell) continue; // gone with its board
+        // The value goes out as a text change: the bridge carries the value as
+        // the cell's text (see TCellAccessible).
+        const QString value = CellAccessibleValue(*cell);
+        if (value != before.value) {
+            QAccessibleTextUpdateEvent event(cell, 0, before.value, value);
+            Announce(event);
+        }
+        if (CellAccessibleDescription(*cell) != before.description) {
+            QAccessibleEvent event(cell, QAccessible::DescriptionChanged);
+            Announce(event);
+        }
+        const bool selected = cell->Selected();
+        QAccessible::State changed;
+        changed.selected = selected != before.selected;
+        changed.readOnly = cell->FixedNum() != before.readOnly;
+        if (changed.selected || changed.readOnly) {
+            QAccessibleStateChangeEvent event(cell, changed);
+            Announce(event);
+        }
+        // The bridge tells AT-SPI of a cell's selection through these.
+        if (changed.selected) {
+            QAccessibleEvent event(cell, selected ? QAccessible::SelectionAdd
+                                                  : QAccessible::SelectionRemove);
+            Announce(event);
+        }
     }
 }

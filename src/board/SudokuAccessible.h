@@ -26,22 +26,13 @@ QString CellAccessibleName(const TSudokuCell& cell);
 QString CellAccessibleValue(const TSudokuCell& cell);
 QString CellAccessibleDescription(const TSudokuCell& cell);
 
-// Put around a change of a cell's digit, given flag, marks or selection: it
-// notes what an assistive technology sees before the change and, when it goes
-// out of scope, announces whatever differs. While no assistive technology
-// listens it only asks Qt whether one does.
-class TCellAnnouncement {
-  public:
-    explicit TCellAnnouncement(TSudokuCell* cell);
-    ~TCellAnnouncement();
-    TCellAnnouncement(const TCellAnnouncement&) = delete;
-    TCellAnnouncement& operator=(const TCellAnnouncement&) = delete;
-
-  private:
-    TSudokuCell* FCell;
-    bool FActive;
-    QString FValue;
-    QString FDescription;
-    bool FSelected = false;
-    bool FReadOnly = false;
-};
+// Called before a cell's digit, given flag, marks or selection change. Notes
+// what an assistive technology sees of the cell, once until the next flush,
+// and queues a flush; the flush announces what differs then. Announcing after
+// the event that made the change keeps the bus traffic off the drawing, and a
+// cell that ends as it began (a New game that clears a given and sets it
+// again) announces nothing. While no assistive technology listens this only
+// asks Qt whether one does.
+void CellAboutToChange(TSudokuCell* cell);
+// Announces the noted changes now rather than when the event loop gets to it.
+void FlushCellAnnouncements();

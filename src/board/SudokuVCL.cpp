@@ -45,14 +45,14 @@ void TSudokuCell::Changed() {
 
 void TSudokuCell::SetNumValue(std::int32_t value) {
     if (value == FNumValue) return;
-    TCellAnnouncement announce(this);
+    CellAboutToChange(this);
     FNumValue = IsDigit(value) ? value : 0;
     Changed();
 }
 
 void TSudokuCell::SetSelected(bool value) {
     if (value == FSelected) return;
-    TCellAnnouncement announce(this);
+    CellAboutToChange(this);
     FSelected = value;
     Changed();
 }
@@ -65,7 +65,7 @@ void TSudokuCell::SetHilight(bool value) {
 
 void TSudokuCell::SetFixedNum(bool value) {
     if (value == FFixedNum) return;
-    TCellAnnouncement announce(this);
+    CellAboutToChange(this);
     FFixedNum = value;
     Changed();
 }
@@ -77,7 +77,7 @@ void TSudokuCell::SetColor(TColor& field, TColor value) {
 }
 
 void TSudokuCell::ClearMarks() {
-    TCellAnnouncement announce(this);
+    CellAboutToChange(this);
     FMarks.fill(false);
 }
 
@@ -140,12 +140,11 @@ void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t
                             std::int32_t Y) {
     for (std::int32_t k = 0; k <= 9; ++k) {
         if (PtInRect(FMarkRects[k], TPoint{X, Y}) && !FFixedNum) {
-            if (k == 0) {
+            CellAboutToChange(this);
+            if (k == 0)
                 ClearMarks();
-            } else {
-                TCellAnnouncement announce(this);
+            else
                 FMarks[k] = !FMarks[k];
-            }
             Changed();
             return;
         }

@@ -219,6 +219,12 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
          [&] { cell->SetNumValue(6); },
          {QAccessible::TextUpdated, QAccessible::DescriptionChanged}},
         {"the same digit", [&] { cell->SetNumValue(6); }, {}},
+        {"another digit and back",
+         [&] {
+             cell->SetNumValue(2);
+             cell->SetNumValue(6);
+         },
+         {}},
         {"a mark behind the digit",
          [&] { QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(16, 6)); },
          {}},
@@ -238,6 +244,7 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
     for (const Step& step : steps) {
         seen.clear();
         step.act();
+        FlushCellAnnouncements();
         std::vector<QAccessible::Event> got;
         for (const Seen& s : About(cell))
             got.push_back(s.type);
@@ -248,15 +255,19 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
     seen.clear();
     cell->SetFixedNum(false);
     cell->SetNumValue(0);
+    EXPECT_TRUE(seen.empty()) << "announced before the event loop came round";
+    QCoreApplication::processEvents();
     const std::vector<Seen> events = About(cell);
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].type, QAccessible::DescriptionChanged);
-    EXPECT_TRUE(events[1].changed.readOnly);
-    EXPECT_FALSE(events[1].changed.selected);
-    EXPECT_EQ(events[2].type, QAccessible::TextUpdated);
-    EXPECT_EQ(events[2].removed, QStringLiteral("6"));
-    EXPECT_EQ(events[2].inserted, QStringLiteral("ว่าง"));
-    EXPECT_EQ(events[3].type, QAccessible::DescriptionChanged);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, QAccessible::TextUpdated);
+    EXPECT_EQ(events[0].removed, QStringLiteral("6"));
+    EXPECT_EQ(events[0].inserted, QStringLiteral("ว่าง"));
+    EXPECT_EQ(events[1].type, QAccessible::DescriptionChanged);
+    EXPECT_EQ(events[2].type, QAccessible::StateChanged);
+    EXPECT_TRUE(events[2].changed.readOnly);
+    EXPECT_FALSE(events[2].changed.selected);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description),
+              QStringLiteral("โน้ต 1 3"));
 }
 
 } // namespace
