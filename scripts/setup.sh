@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick python3-xlib
+  dbus-daemon at-spi2-core python3-pyatspi
   appstream desktop-file-utils scdoc librsvg2-bin
   clang libclang-rt-14-dev
 )

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -27,9 +28,19 @@ QString DecodeThai(const char* bytes) {
 
 const char kStatusText[] = " Valtrane - https://www.valtrane.example/";
 
+// Screen readers show the main window as a frame named by its caption, as
+// with other desktop programs; Qt takes a plain top-level widget for a filler.
+QAccessibleInterface* FormAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
+    static const bool accessible = (QAccessible::installFactory(FormAccessible), true);
+    (void)accessible;
     setFont(WindowFont());
     FUi->setupUi(this);
     SpeedButton1 = FUi->SpeedButton1;

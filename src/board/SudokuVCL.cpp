@@ -2,6 +2,8 @@
 
 #include "SudokuVCL.h"
 
+#include "SudokuAccessible.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <utility>
@@ -45,12 +47,14 @@ void TSudokuCell::Changed() {
 
 void TSudokuCell::SetNumValue(std::int32_t value) {
     if (value == FNumValue) return;
+    CellAboutToChange(this);
     FNumValue = IsDigit(value) ? value : 0;
     Changed();
 }
 
 void TSudokuCell::SetSelected(bool value) {
     if (value == FSelected) return;
+    CellAboutToChange(this);
     FSelected = value;
     Changed();
 }
@@ -63,6 +67,7 @@ void TSudokuCell::SetHilight(bool value) {
 
 void TSudokuCell::SetFixedNum(bool value) {
     if (value == FFixedNum) return;
+    CellAboutToChange(this);
     FFixedNum = value;
     Changed();
 }
@@ -74,7 +79,12 @@ void TSudokuCell::SetColor(TColor& field, TColor value) {
 }
 
 void TSudokuCell::ClearMarks() {
+    CellAboutToChange(this);
     FMarks.fill(false);
+}
+
+void TSudokuCell::Press() {
+    MouseDown(mbLeft, TShiftState{ssLeft}, CellSize / 2, CellSize - 12);
 }
 
 void TSudokuCell::Render() {
@@ -132,6 +142,7 @@ void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t
                             std::int32_t Y) {
     for (std::int32_t k = 0; k <= 9; ++k) {
         if (PtInRect(FMarkRects[k], TPoint{X, Y}) && !FFixedNum) {
+            CellAboutToChange(this);
             if (k == 0)
                 ClearMarks();
             else
@@ -163,6 +174,7 @@ void TSudokuCell::DevicePixelRatioChanged() {
 // ---- TSudokuPuzzle ----------------------------------------------------------
 
 TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {
+    InstallSudokuAccessibility();
     SetOpaque(true);
     FBgColor = clWhite;
     FFgColor = clGray;

@@ -62,6 +62,9 @@ class TSudokuCell : public TGraphicControl {
 
     // Clears all marks without redrawing; callers follow with Render and a repaint.
     void ClearMarks();
+    // A left press below the mark boxes, as the mouse gives it: what a screen
+    // reader's press action on the cell does.
+    void Press();
     // Redraws the off-screen image from the state; does not repaint.
     void Render();
     const TBitmap& Bitmap() const { return *FBitmap; }

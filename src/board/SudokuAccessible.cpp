@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SudokuAccessible.h"
+
+#include "SudokuVCL.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TAnnouncementSink gSink = nullptr;
+
+// A cell as assistive technology saw it before its first change since the
+// last flush.
+struct TCellBefore {
+    QPointer<TSudokuCell> cell;
+    QString value;
+    QString description;
+    bool selected;
+    bool readOnly;
+};
+std::vector<TCellBefore> gNoted;
+bool gFlushQueued = false;
+
+void Announce(QAccessibleEvent& event) {
+    if (gSink)
+        gSink(&event);
+    else
+        QAccessible::updateAccessibility(&event);
+}
+
+QString PressAction() {
+    return QStringLiteral("กด");
+}
+
+// Row and column (1..9) of a cell on a board: the board keeps the cell index
+// in the cell's Tag. (0, 0) for a cell that is not on a board.
+std::pair<std::int32_t, std::int32_t> PositionOf(const TSudokuCell& cell) {
+    if (!dynamic_cast<const TSudokuPuzzle*>(cell.parentWidget())) return {0, 0};
+    const std::intptr_t index = cell.Tag();
+    if (index < 1 || index > 81) return {0, 0};
+    return engine::IndexToRowCol(static_cast<std::int32_t>(index));
+}
+
+// One cell. Its value also goes out as its text: Qt's AT-SPI bridge carries a
+// value only for numeric controls, and a cell's value may be "ว่าง" (empty).
+class TCellAccessible : public QAccessibleWidget,
+                        public QAccessibleTableCellInterface,
+                        public QAccessibleTextInterface {
+  public:
+    explicit TCellAccessible(TSudokuCell* cell) : QAccessibleWidget(cell, QAccessible::Cell) {}
+
+    TSudokuCell* Cell() const { return static_cast<TSudokuCell*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return CellAccessibleName(*Cell());
+        case QAccessible::Value:
+            return CellAccessibleValue(*Cell());
+        case QAccessible::Description:
+            return CellAccessibleDescription(*Cell());
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selected = Cell()->Selected();
+        s.readOnly = Cell()->FixedNum();
+        return s;
+    }
+
+    // The one action: a press, as the left mouse button gives it below the
+    // mark boxes. Focus stays where it is.
+    QStringList actionNames() const override { return {PressAction()}; }
+    QString localizedActionName(const QString& name) const override { return name; }
+    QString localizedActionDescription(const QString&) const override { return {}; }
+    void doAction(const QString& name) override {
+        if (name == PressAction()) Cell()->Press();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // QAccessibleTableCellInterface
+    bool isSelected() const override { return Cell()->Selected(); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return PositionOf(*Cell()).second - 1; }
+    int rowIndex() const override { return PositionOf(*Cell()).first - 1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override {
+        return PositionOf(*Cell()).first != 0 ? parent() : nullptr;
+    }
+
+    // QAccessibleTextInterface: the value, read only, with no caret or selection.
+    QString text(int startOffset, int endOffset) const override {
+        const QString value = CellAccessibleValue(*Cell());
+        if (endOffset < 0 || endOffset > value.size()) endOffset = int(value.size());
+        if (startOffset < 0) startOffset = 0;
+        if (startOffset >= endOffset) return {};
+        return value.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(CellAccessibleValue(*Cell()).size()); }
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+};
+
+// The board: a 9x9 table whose children are the cells, row by row.
+class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+  public:
+    explicit TBoardAccessible(TSudokuPuzzle* board)
+        : QAccessibleWidget(board, QAccessible::Table) {}
+
+    TSudokuPuzzle* Board() const { return static_cast<TSudokuPuzzle*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return QStringLiteral("กระดานซูโดกุ");
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override { return 81; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= 81) return nullptr;
+        return cellAt(index / 9, index % 9);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        for (int i = 0; i < 81; ++i)
+            if (Board()->Cell(i / 9 + 1, i % 9 + 1) == child->object()) return i;
+        return -1;
+    }
+
+    // QAccessibleTableInterface
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        TSudokuCell* cell = Board()->Cell(row + 1, column + 1);
+        return cell ? QAccessible::queryAccessibleInterface(cell) : nullptr;
+    }
+    int selectedCellCount() const override { return int(selectedCells().size()); }
+    // The cell drawn as selected.
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells;
+        for (int row = 1; row <= 9; ++row)
+            for (int col = 1; col <= 9; ++col)
+                if (Board()->Cell(row, col)->Selected()) cells.append(cellAt(row - 1, col - 1));
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return 9; }
+    int rowCount() const override { return 9; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+};
+
+QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    if (auto* cell = dynamic_cast<TSudokuCell*>(object)) return new TCellAccessible(cell);
+    if (auto* board = dynamic_cast<TSudokuPuzzle*>(object)) return new TBoardAccessible(board);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallSudokuAccessibility() {
+    static const bool installed = (QAccessible::installFactory(SudokuFactory), true);
+    (void)installed;
+}
+
+void SetAnnouncementSink(TAnnouncementSink sink) {
+    gSink = sink;
+}
+
+QString CellAccessibleName(const TSudokuCell& cell) {
+    const auto [row, col] = PositionOf(cell);
+    if (row == 0) return {};
+    return QStringLiteral("แถว %1 หลัก %2").arg(row).arg(col);
+}
+
+QString CellAccessibleValue(const TSudokuCell& cell) {
+    if (cell.NumValue() != 0) return QString::number(cell.NumValue());
+    return QStringLiteral("ว่าง");
+}
+
+QString CellAccessibleDescription(const TSudokuCell& cell) {
+    if (cell.FixedNum()) return QStringLiteral("ตัวเลขโจทย์");
+    if (cell.NumValue() != 0) return QStringLiteral("ตัวเลขที่กรอก");
+    // Only an empty cell shows its pencil marks.
+    QString marks;
+    for (std::int32_t k = 1; k <= 9; ++k)
+        if (cell.Mark(k)) marks += u' ' + QString::number(k);
+    if (marks.isEmpty()) return {};
+    return QStringLiteral("โน้ต") + marks;
+}
+
+void CellAboutToChange(TSudokuCell* cell) {
+    if (!gSink && !QAccessible::isActive()) return;
+    for (const TCellBefore& noted : gNoted)
+        if (noted.cell == cell) return;
+    gNoted.push_back(TCellBefore{cell, CellAccessibleValue(*cell), CellAccessibleDescription(*cell),
+                                 cell->Selected(), cell->FixedNum()});
+    if (!gFlushQueued) {
+        gFlushQueued = true;
+        QMetaObject::invokeMethod(qApp, &FlushCellAnnouncements, Qt::QueuedConnection);
+    }
+}
+
+void FlushCellAnnouncements() {
+    gFlushQueued = false;
+    std::vector<TCellBefore> noted;
+    noted.swap(gNoted);
+    for (const TCellBefore& before : noted) {
+        TSudokuCell* cell = before.cell;
+        if (!cell) continue; // gone with its board
+        // The value goes out as a text change: the bridge carries the value as
+        // the cell's text (see TCellAccessible).
+        const QString value = CellAccessibleValue(*cell);
+        if (value != before.value) {
+            QAccessibleTextUpdateEvent event(cell, 0, before.value, value);
+            Announce(event);
+        }
+        if (CellAccessibleDescription(*cell) != before.description) {
+            QAccessibleEvent event(cell, QAccessible::DescriptionChanged);
+            Announce(event);
+        }
+        const bool selected = cell->Selected();
+        QAccessible::State changed;
+        changed.selected = selected != before.selected;
+        changed.readOnly = cell->FixedNum() != before.readOnly;
+        if (changed.selected || changed.readOnly) {
+            QAccessibleStateChangeEvent event(cell, changed);
+            Announce(event);
+        }
+        // The bridge tells AT-SPI of a cell's selection through these.
+        if (changed.selected) {
+            QAccessibleEvent event(cell, selected ? QAccessible::SelectionAdd
+                                                  : QAccessible::SelectionRemove);
+            Announce(event);
+        }
+    }
+}

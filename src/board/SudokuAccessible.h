@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board as assistive technology sees it: a 9x9 table whose cells are
+// named by row and column, carry the shown digit as their value, say in their
+// description whether it is a given or an entered digit (or which pencil marks
+// an empty cell holds), and have one action, a press. Qt's bridge carries it
+// to AT-SPI.
+#pragma once
+
+#include <QString>
+
+class QAccessibleEvent;
+class TSudokuCell;
+
+// Registers the board's interfaces with Qt's accessibility; only the first
+// call does anything.
+void InstallSudokuAccessibility();
+
+// Sends every announcement to sink instead of Qt, whether or not an assistive
+// technology listens; nullptr goes back to Qt. For tests on the offscreen
+// platform, where no bridge ever listens and Qt drops every event.
+using TAnnouncementSink = void (*)(QAccessibleEvent* event);
+void SetAnnouncementSink(TAnnouncementSink sink);
+
+// What a cell tells a screen reader, as text.
+QString CellAccessibleName(const TSudokuCell& cell);
+QString CellAccessibleValue(const TSudokuCell& cell);
+QString CellAccessibleDescription(const TSudokuCell& cell);
+
+// Called before a cell's digit, given flag, marks or selection change. Notes
+// what an assistive technology sees of the cell, once until the next flush,
+// and queues a flush; the flush announces what differs then. Announcing after
+// the event that made the change keeps the bus traffic off the drawing, and a
+// cell that ends as it began (a New game that clears a given and sets it
+// again) announces nothing. While no assistive technology listens this only
+// asks Qt whether one does.
+void CellAboutToChange(TSudokuCell* cell);
+// Announces the noted changes now rather than when the event loop gets to it.
+void FlushCellAnnouncements();

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board as assistive technology reads it through Qt's interfaces: the
+// table and its cells, their texts and states, the press action and the
+// events a change sends.
+#include "SudokuAccessible.h"
+#include "board_test_support.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QRadioButton>
+#include <functional>
+
+namespace {
+
+struct Seen {
+    QAccessible::Event type;
+    QObject* object;
+    QAccessible::State changed{};
+    QString removed{};
+    QString inserted{};
+};
+
+std::vector<Seen>* gSeen = nullptr;
+
+void Record(QAccessibleEvent* event) {
+    if (!gSeen) return;
+    Seen seen{event->type(), event->object()};
+    if (event->type() == QAccessible::StateChanged)
+        seen.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+    if (event->type() == QAccessible::TextUpdated) {
+        auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+        seen.removed = update->textRemoved();
+        seen.inserted = update->textInserted();
+    }
+    gSeen->push_back(seen);
+}
+
+class AccessibleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.resize(560, 560);
+        // Something in the window that takes the focus, as the level choice does.
+        focus = new QRadioButton(QStringLiteral("1"), &host);
+        focus->move(545, 10);
+        board = new TSudokuPuzzle(&host);
+        board->SetParent(&host);
+        board->SetLeft(4);
+        board->SetTop(4);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        focus->setFocus();
+        QCoreApplication::processEvents();
+        gSeen = &seen;
+    }
+    void TearDown() override {
+        SetAnnouncementSink(nullptr);
+        gSeen = nullptr;
+    }
+
+    QAccessibleInterface* Board() const { return QAccessible::queryAccessibleInterface(board); }
+    QAccessibleInterface* At(int row, int col) const {
+        return QAccessible::queryAccessibleInterface(board->Cell(row, col));
+    }
+    // Events about one cell, in order.
+    std::vector<Seen> About(QObject* object) const {
+        std::vector<Seen> out;
+        for (const Seen& s : seen)
+            if (s.object == object) out.push_back(s);
+        return out;
+    }
+
+    QWidget host;
+    QRadioButton* focus = nullptr;
+    TSudokuPuzzle* board = nullptr;
+    std::vector<Seen> seen;
+};
+
+TEST_F(AccessibleTest, TheBoardIsANineByNineTableOfNamedCells) {
+    QAccessibleInterface* table = Board();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("กระดานซูโดกุ"));
+    ASSERT_NE(table->tableInterface(), nullptr);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 9);
+    EXPECT_EQ(table->tableInterface()->columnCount(), 9);
+    ASSERT_EQ(table->childCount(), 81);
+    for (int row = 1; row <= 9; ++row) {
+        for (int col = 1; col <= 9; ++col) {
+            QAccessibleInterface* cell = table->child(9 * (row - 1) + col - 1);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell, table->tableInterface()->cellAt(row - 1, col - 1));
+            EXPECT_EQ(cell->object(), board->Cell(row, col));
+            EXPECT_EQ(cell->role(), QAccessible::Cell);
+            EXPECT_EQ(cell->text(QAccessible::Name),
+                      QStringLiteral("แถว %1 หลัก %2").arg(row).arg(col));
+            EXPECT_EQ(cell->parent(), table);
+            EXPECT_EQ(table->indexOfChild(cell), 9 * (row - 1) + col - 1);
+            QAccessibleTableCellInterface* tc = cell->tableCellInterface();
+            ASSERT_NE(tc, nullptr);
+            EXPECT_EQ(tc->rowIndex(), row - 1);
+            EXPECT_EQ(tc->columnIndex(), col - 1);
+            EXPECT_EQ(tc->table(), table);
+            EXPECT_EQ(cell->rect().size(), QSize(58, 58));
+            EXPECT_FALSE(cell->state().focusable);
+        }
+    }
+    // The cell under a point of the screen is the one drawn there.
+    const QPoint centre = board->Cell(5, 7)->mapToGlobal(QPoint(29, 29));
+    EXPECT_EQ(table->childAt(centre.x(), centre.y()), At(5, 7));
+}
+
+TEST_F(AccessibleTest, ValueDescriptionAndStatesFollowTheCell) {
+    board->NewGame(40);
+    int givens = 0;
+    for (int row = 1; row <= 9; ++row) {
+        for (int col = 1; col <= 9; ++col) {
+            TSudokuCell* cell = board->Cell(row, col);
+            QAccessibleInterface* a = At(row, col);
+            if (cell->FixedNum()) {
+                ++givens;
+                EXPECT_EQ(a->text(QAccessible::Value), QString::number(cell->NumValue()));
+                EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("ตัวเลขโจทย์"));
+                EXPECT_TRUE(a->state().readOnly);
+            } else {
+                EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("ว่าง"));
+                EXPECT_EQ(a->text(QAccessible::Description), QString());
+                EXPECT_FALSE(a->state().readOnly);
+            }
+            EXPECT_EQ(a->textInterface()->text(0, -1), a->text(QAccessible::Value));
+        }
+    }
+    EXPECT_GT(givens, 0);
+
+    // An empty cell: marks, then a digit over them, then empty again.
+    TSudokuCell* cell = nullptr;
+    for (int i = 1; i <= 81 && !cell; ++i)
+        if (!board->Cell((i - 1) / 9 + 1, (i - 1) % 9 + 1)->FixedNum())
+            cell = board->Cell((i - 1) / 9 + 1, (i - 1) % 9 + 1);
+    ASSERT_NE(cell, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
+    for (int k : {9, 1, 3})
+        QTest::mouseClick(cell, Qt::LeftButton, {},
+                          QPoint(cell->MarkRect(k).Left + 4, 6 + 12 * (k / 5)));
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("โน้ต 1 3 9"));
+    a->actionInterface()->doAction(QStringLiteral("กด"));
+    board->EnterNumber(8);
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("8"));
+    EXPECT_EQ(a->textInterface()->characterCount(), 1);
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("ตัวเลขที่กรอก"));
+    EXPECT_TRUE(a->state().selected);
+    board->EnterNumber(0);
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("ว่าง"));
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("โน้ต 1 3 9"));
+}
+
+TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
+    board->NewGame(40);
+    std::vector<TSudokuCell*> open, given;
+    for (int row = 1; row <= 9; ++row)
+        for (int col = 1; col <= 9; ++col)
+            (board->Cell(row, col)->FixedNum() ? given : open).push_back(board->Cell(row, col));
+    ASSERT_GE(open.size(), 2u);
+    ASSERT_FALSE(given.empty());
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(open[0]);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{QStringLiteral("กด")});
+
+    // The same as a left press below the marks: every cell's image and the
+    // selection, against the mouse from the same state.
+    auto images = [&] {
+        std::vector<QImage> all;
+        for (int row = 1; row <= 9; ++row)
+            for (int col = 1; col <= 9; ++col)
+                all.push_back(board->Cell(row, col)->Bitmap().Image());
+        return all;
+    };
+    a->actionInterface()->doAction(QStringLiteral("กด"));
+    EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
+    EXPECT_TRUE(a->state().selected);
+    const std::vector<QImage> pressed = images();
+    QTest::mouseClick(open[1], Qt::RightButton, {}, kBelowMarks);
+    EXPECT_EQ(board->SelectedIndex(), 0);
+    QTest::mouseClick(open[0], Qt::LeftButton, {}, kBelowMarks);
+    EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
+    EXPECT_TRUE(images() == pressed);
+
+    // A given keeps the selection where it is; the focus never moves.
+    QAccessible::queryAccessibleInterface(given[0])->actionInterface()->doAction(
+        QStringLiteral("กด"));
+    EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
+    QAccessible::queryAccessibleInterface(open[1])->actionInterface()->doAction(
+        QStringLiteral("กด"));
+    EXPECT_EQ(board->SelectedIndex(), open[1]->Tag());
+    EXPECT_EQ(Board()->tableInterface()->selectedCellCount(), 1);
+    EXPECT_EQ(Board()->tableInterface()->selectedCells().value(0),
+              QAccessible::queryAccessibleInterface(open[1]));
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    // Any other name does nothing.
+    QAccessible::queryAccessibleInterface(open[0])->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(board->SelectedIndex(), open[1]->Tag());
+}
+
+TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
+    SetAnnouncementSink(Record);
+    TSudokuCell* cell = board->Cell(2, 3);
+    TSudokuCell* peer = board->Cell(2, 8);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<QAccessible::Event> expected; // for cell, in order
+    };
+    const std::vector<Step> steps = {
+        {"mark 3",
+         [&] { QTest::mouseClick(cell, Qt::RightButton, {}, QPoint(38, 6)); },
+         {QAccessible::DescriptionChanged}},
+        {"a digit",
+         [&] { cell->SetNumValue(6); },
+         {QAccessible::TextUpdated, QAccessible::DescriptionChanged}},
+        {"the same digit", [&] { cell->SetNumValue(6); }, {}},
+        {"another digit and back",
+         [&] {
+             cell->SetNumValue(2);
+             cell->SetNumValue(6);
+         },
+         {}},
+        {"a mark behind the digit",
+         [&] { QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(16, 6)); },
+         {}},
+        {"selected",
+         [&] { cell->SetSelected(true); },
+         {QAccessible::StateChanged, QAccessible::SelectionAdd}},
+        {"highlighted", [&] { cell->SetHilight(true); }, {}},
+        {"a colour", [&] { cell->SetBgColorA(0x00FF00); }, {}},
+        {"given",
+         [&] { cell->SetFixedNum(true); },
+         {QAccessible::DescriptionChanged, QAccessible::StateChanged}},
+        {"unselected",
+         [&] { cell->SetSelected(false); },
+         {QAccessible::StateChanged, QAccessible::SelectionRemove}},
+        {"a peer's digit", [&] { peer->SetNumValue(2); }, {}},
+    };
+    for (const Step& step : steps) {
+        seen.clear();
+        step.act();
+        FlushCellAnnouncements();
+        std::vector<QAccessible::Event> got;
+        for (const Seen& s : About(cell))
+            got.push_back(s.type);
+        EXPECT_EQ(got, step.expected) << step.what;
+    }
+
+    // What the events carry.
+    seen.clear();
+    cell->SetFixedNum(false);
+    cell->SetNumValue(0);
+    EXPECT_TRUE(seen.empty()) << "announced before the event loop came round";
+    QCoreApplication::processEvents();
+    const std::vector<Seen> events = About(cell);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, QAccessible::TextUpdated);
+    EXPECT_EQ(events[0].removed, QStringLiteral("6"));
+    EXPECT_EQ(events[0].inserted, QStringLiteral("ว่าง"));
+    EXPECT_EQ(events[1].type, QAccessible::DescriptionChanged);
+    EXPECT_EQ(events[2].type, QAccessible::StateChanged);
+    EXPECT_TRUE(events[2].changed.readOnly);
+    EXPECT_FALSE(events[2].changed.selected);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description),
+              QStringLiteral("โน้ต 1 3"));
+}
+
+} // namespace
