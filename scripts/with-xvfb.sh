@@ -8,6 +8,11 @@
 # between finding a number free and taking it, as with xvfb-run -a. Only
 # clients holding our cookie may connect; the client also gets a wildcard entry,
 # which does not depend on the host name (python-xlib reads only the local one).
+#
+# -noreset: by default an X server resets when its last client disconnects,
+# and a client that connects during the reset is refused ("could not connect
+# to display"). A harness that polls with short-lived clients (xdotool) while
+# the program under test starts hits that now and then on a busy machine.
 set -euo pipefail
 screen=$1
 shift
@@ -30,10 +35,10 @@ touch "$dir/server-auth" "$XAUTHORITY"
 # The server accepts every cookie in its file, whatever display it names.
 xauth -q -f "$dir/server-auth" add :0 . "$cookie"
 
-exec {display_fd}< <(exec Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp \
+exec {display_fd}< <(exec Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp -noreset \
   -auth "$dir/server-auth" 2>"$dir/xvfb.log")
 xvfb=$!
-if ! read -r -t 30 -u "$display_fd" number; then
+if ! read -r -t 60 -u "$display_fd" number; then
   echo "FAIL: Xvfb did not start; its log:" >&2
   cat "$dir/xvfb.log" >&2
   exit 1

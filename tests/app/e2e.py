@@ -6,6 +6,11 @@ Run under Xvfb (see run-e2e.sh): starts the game with the X11 platform plugin,
 drives it with xdotool, reads screenshots taken with ImageMagick's `import`,
 and closes it the way a window manager would. Exits non-zero on the first
 check that fails.
+
+Nothing here depends on how fast the game is: after each input the harness
+takes screenshots until the change it expects shows (a slow start or a busy
+machine only makes it wait longer), and a check that something did not change
+comes after a later input whose effect has shown.
 """
 import os
 import subprocess
@@ -24,6 +29,11 @@ MARK_FRAME = (208, 208, 208)
 SELECTED = (255, 239, 239)
 HILIGHT = (246, 246, 255)
 BLUE = (0, 0, 255)
+GREY = (128, 128, 128)
+
+# How long to wait for the game. Only a failing run waits this long; the
+# sanitizer build on a loaded machine needs seconds for what takes milliseconds.
+LIMIT = 60.0
 
 
 def fail(msg):
@@ -35,7 +45,7 @@ def run(*args, check=True):
     return subprocess.run(args, check=check, capture_output=True, text=True).stdout.strip()
 
 
-def find_window(proc, name, timeout=10.0):
+def find_window(proc, name, timeout=LIMIT):
     """The first visible window of the process whose caption is exactly name."""
     end = time.time() + timeout
     while True:
@@ -70,31 +80,52 @@ class Shot:
         return any(pred(self.px(x, y)) for y in range(y0, y1) for x in range(x0, x1))
 
 
-def check_window_class(wid):
+def check_window_class(d, wid):
     """The desktop entry's StartupWMClass is the window's class: a dock ties them."""
     desktop = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                            "../../src/app/com.example.orvosudoku.desktop")
     with open(desktop, encoding="utf-8") as f:
         wanted = [line.split("=", 1)[1] for line in f.read().splitlines()
                   if line.startswith("StartupWMClass=")]
-    d = display.Display()
     wm_class = d.create_resource_object("window", wid).get_wm_class()
-    d.close()
     if not wanted or not wm_class or wm_class[1] != wanted[0]:
         fail(f"WM_CLASS {wm_class}, the desktop entry's StartupWMClass {wanted}")
+
+
+def wait_shot(wid, done):
+    """Screenshots until done(shot) holds or the limit passes; returns the last one,
+    which the caller checks as before (with its own message on failure)."""
+    end = time.time() + LIMIT
+    while True:
+        shot = Shot(wid)
+        if done(shot) or time.time() > end:
+            return shot
+        time.sleep(0.05)
 
 
 def cell_origin(row, col):
     return BOARD + X_OF[col - 1], BOARD + X_OF[row - 1]
 
 
-def settle():
-    time.sleep(0.3)
+def empty_cells(shot):
+    return [(r, c) for r in range(1, 10) for c in range(1, 10)
+            if shot.px(cell_origin(r, c)[0] + 2, cell_origin(r, c)[1] + 2) == MARK_FRAME]
+
+
+def red_cells(shot, empty):
+    return sum(1 for r in range(1, 10) for c in range(1, 10)
+               if (r, c) not in empty and shot.any_in(
+                   cell_origin(r, c)[0] + 15, cell_origin(r, c)[1] + 15,
+                   cell_origin(r, c)[0] + 43, cell_origin(r, c)[1] + 43,
+                   lambda p: p == (255, 0, 0)))
+
+
+def dark_mark(shot, x0, y0, x1, y1):
+    return shot.any_in(x0, y0, x1, y1, lambda p: p[0] < 80 and p[1] < 80 and p[2] >= 100)
 
 
 def click(wid, x, y, button=1):
     run("xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", str(button))
-    settle()
 
 
 def start(scale=1):
@@ -105,7 +136,6 @@ def start(scale=1):
     if wid is None:
         proc.kill()
         fail(f"the window did not appear at scale {scale}")
-    settle()
     shot = Shot(wid)
     if (shot.w, shot.h) != (scale * CLIENT_W, scale * CLIENT_H):
         proc.kill()
@@ -114,79 +144,83 @@ def start(scale=1):
 
 
 def main():
+    # A connection of our own for the whole scenario. An X server resets when
+    # its last client leaves and refuses whoever connects meanwhile; the game
+    # must never be that client (with-xvfb.sh also starts Xvfb with -noreset).
+    d = display.Display()
     proc, wid = start()
     try:
-        check_window_class(wid)
-        shot = Shot(wid)
+        check_window_class(d, wid)
         # Before a game: every cell shows its mark boxes on white; the labels are grey.
         x, y = cell_origin(1, 1)
+        shot = wait_shot(wid, lambda s: s.px(x + 2, y + 2) == MARK_FRAME
+                         and s.px(x + 30, y + 40) == WHITE and s.px(565, 22) == GREY)
         if shot.px(x + 2, y + 2) != MARK_FRAME or shot.px(x + 30, y + 40) != WHITE:
             fail(f"empty board looks wrong: {shot.px(x + 2, y + 2)} {shot.px(x + 30, y + 40)}")
-        if shot.px(565, 22) != (128, 128, 128):
+        if shot.px(565, 22) != GREY:
             fail(f"title label is not grey: {shot.px(565, 22)}")
 
         click(wid, 626, 102)  # New game
-        shot = Shot(wid)
-        empty = [(r, c) for r in range(1, 10) for c in range(1, 10)
-                 if shot.px(cell_origin(r, c)[0] + 2, cell_origin(r, c)[1] + 2) == MARK_FRAME]
+        # The cells are drawn one after another: wait until every given shows its digit.
+        shot = wait_shot(wid, lambda s: len(empty_cells(s)) < 81
+                         and red_cells(s, empty_cells(s)) == 81 - len(empty_cells(s)))
+        empty = empty_cells(shot)
         if not 18 <= len(empty) <= 81 - 25:
             fail(f"{len(empty)} empty cells after New game")
-        red_cells = sum(1 for r in range(1, 10) for c in range(1, 10)
-                        if (r, c) not in empty and shot.any_in(
-                            cell_origin(r, c)[0] + 15, cell_origin(r, c)[1] + 15,
-                            cell_origin(r, c)[0] + 43, cell_origin(r, c)[1] + 43,
-                            lambda p: p == (255, 0, 0)))
-        if red_cells != 81 - len(empty):
-            fail(f"{red_cells} red givens for {81 - len(empty)} non-empty cells")
+        red = red_cells(shot, empty)
+        if red != 81 - len(empty):
+            fail(f"{red} red givens for {81 - len(empty)} non-empty cells")
 
         # Select an empty cell below its mark boxes, then type a digit.
         row, col = empty[0]
         x, y = cell_origin(row, col)
-        click(wid, x + 29, y + 45)
-        shot = Shot(wid)
-        if shot.px(x + 3, y + 40) != SELECTED:
-            fail(f"selected cell shows {shot.px(x + 3, y + 40)}")
         other = 1 if col != 1 else 2
         ox, oy = cell_origin(row, other)
+        click(wid, x + 29, y + 45)
+        shot = wait_shot(wid, lambda s: s.px(x + 3, y + 40) == SELECTED
+                         and s.px(ox + 3, oy + 54) == HILIGHT)
+        if shot.px(x + 3, y + 40) != SELECTED:
+            fail(f"selected cell shows {shot.px(x + 3, y + 40)}")
         if shot.px(ox + 3, oy + 54) != HILIGHT:
             fail(f"cell in the same row shows {shot.px(ox + 3, oy + 54)}")
         run("xdotool", "key", "5")
-        settle()
-        shot = Shot(wid)
+
+        def blue_digit(s, cx, cy):
+            return s.any_in(cx + 15, cy + 15, cx + 43, cy + 43, lambda p: p == BLUE)
+
+        shot = wait_shot(wid, lambda s: s.px(x + 2, y + 2) == SELECTED and blue_digit(s, x, y))
         if shot.px(x + 2, y + 2) != SELECTED:
             fail("the entered digit did not replace the mark boxes")
-        if not shot.any_in(x + 15, y + 15, x + 43, y + 43, lambda p: p == BLUE):
+        if not blue_digit(shot, x, y):
             fail("no blue digit in the selected cell")
         # Digits typed with Control, Alt or the logo key held are no digits.
         for key in ("ctrl+1", "alt+2", "super+4", "ctrl+KP_6"):
             run("xdotool", "key", key)
-        settle()
-        after = Shot(wid)
-        if any(after.px(x + i, y + j) != shot.px(x + i, y + j) for i in range(58) for j in range(58)):
-            fail("a digit typed with a modifier key changed the cell")
 
-        # Toggle pencil mark 3 of another empty cell.
+        # Toggle pencil mark 3 of another empty cell. The game handles input in
+        # order, so once the mark shows, the keys above have had their effect.
         row2, col2 = empty[1]
         x2, y2 = cell_origin(row2, col2)
         click(wid, x2 + 40, y2 + 7)
-        shot = Shot(wid)
-        if not shot.any_in(x2 + 36, y2 + 3, x2 + 44, y2 + 12,
-                           lambda p: p[0] < 80 and p[1] < 80 and p[2] >= 100):
+        after = wait_shot(wid, lambda s: dark_mark(s, x2 + 36, y2 + 3, x2 + 44, y2 + 12))
+        if not dark_mark(after, x2 + 36, y2 + 3, x2 + 44, y2 + 12):
             fail("pencil mark 3 did not turn dark")
+        if any(after.px(x + i, y + j) != shot.px(x + i, y + j) for i in range(58) for j in range(58)):
+            fail("a digit typed with a modifier key changed the cell")
 
         # A right press outside the boxes clears the selection and its highlight.
         click(wid, x2 + 29, y2 + 45, button=3)
-        shot = Shot(wid)
+        shot = wait_shot(wid, lambda s: s.px(x + 3, y + 40) == WHITE
+                         and s.px(ox + 3, oy + 54) == WHITE)
         if shot.px(x + 3, y + 40) != WHITE or shot.px(ox + 3, oy + 54) != WHITE:
             fail("right press did not clear the selection")
 
         click(wid, 626, 141)  # Give up
-        shot = Shot(wid)
-        still_empty = [(r, c) for r in range(1, 10) for c in range(1, 10)
-                       if shot.px(cell_origin(r, c)[0] + 2, cell_origin(r, c)[1] + 2) == MARK_FRAME]
+        shot = wait_shot(wid, lambda s: not empty_cells(s) and blue_digit(s, x2, y2))
+        still_empty = empty_cells(shot)
         if still_empty:
             fail(f"cells still empty after Give up: {still_empty}")
-        if not shot.any_in(x2 + 15, y2 + 15, x2 + 43, y2 + 43, lambda p: p == BLUE):
+        if not blue_digit(shot, x2, y2):
             fail("a revealed digit is not drawn like an entered one")
 
         click(wid, 626, 179)  # Check board
@@ -203,13 +237,12 @@ def main():
             fail(f"message box at {bx},{by} {bw}x{bh} is not centred on {sw}x{sh}")
         run("xdotool", "windowfocus", "--sync", str(box), check=False)
         run("xdotool", "key", "Return")
-        end = time.time() + 5
+        end = time.time() + LIMIT
         while find_window(proc, "orvo-sudoku", timeout=0.1) is not None:
             if time.time() > end:
                 fail("the message box did not close on Enter")
 
         # Close like a window manager would.
-        d = display.Display()
         win = d.create_resource_object("window", wid)
         wm_protocols = d.intern_atom("WM_PROTOCOLS")
         wm_delete = d.intern_atom("WM_DELETE_WINDOW")
@@ -217,13 +250,14 @@ def main():
                                           data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
         win.send_event(ev, event_mask=X.NoEventMask)
         d.flush()
-        code = proc.wait(timeout=10)
+        code = proc.wait(timeout=LIMIT)
         if code != 0:
             fail(f"exit code {code}")
     finally:
         if proc.poll() is None:
             proc.kill()
     scaled_presses()
+    d.close()
     print("e2e: passed", flush=True)
 
 
@@ -231,27 +265,32 @@ def scaled_presses():
     """At scale 2 a press lands on the mark box that is drawn under the pointer."""
     proc, wid = start(scale=2)
     try:
-        shot = Shot(wid)
         x, y = (2 * v for v in cell_origin(1, 1))
+        shot = wait_shot(wid, lambda s: s.px(x + 26, y + 14) == MARK_FRAME)
 
-        def mark1_set():
-            return Shot(wid).any_in(x + 28, y + 6, x + 44, y + 24,
-                                    lambda p: p[0] < 80 and p[1] < 80 and p[2] >= 100)
+        def mark_set(s, k):  # marks 1 to 4 of the top row, 22 device columns apart
+            return dark_mark(s, x + 6 + 22 * k, y + 6, x + 22 + 22 * k, y + 24)
 
         # The gap left of box 1 is logical column 12: device columns 24 and 25.
         if shot.px(x + 25, y + 14) != WHITE or shot.px(x + 26, y + 14) != MARK_FRAME:
             fail(f"box 1 is not drawn where expected: {shot.px(x + 25, y + 14)}")
         click(wid, x + 25, y + 14)
-        if mark1_set():
+        # A press on box 2 after it: once mark 2 shows, the gap press has had its effect.
+        click(wid, x + 56, y + 14)
+        shot = wait_shot(wid, lambda s: mark_set(s, 2))
+        if not mark_set(shot, 2):
+            fail("a press inside box 2 did not toggle mark 2")
+        if mark_set(shot, 1):
             fail("a press on the gap left of box 1 toggled mark 1")
         # Box 1's right frame is logical column 22: device columns 44 and 45.
         if shot.px(x + 45, y + 14) != MARK_FRAME:
             fail(f"box 1's right frame is not at device column 45: {shot.px(x + 45, y + 14)}")
         click(wid, x + 45, y + 14)
-        if not mark1_set():
+        shot = wait_shot(wid, lambda s: mark_set(s, 1))
+        if not mark_set(shot, 1):
             fail("a press on box 1's right frame did not toggle mark 1")
         proc.terminate()
-        proc.wait(timeout=10)
+        proc.wait(timeout=LIMIT)
     finally:
         if proc.poll() is None:
             proc.kill()
