@@ -142,9 +142,10 @@ void TControl::MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
 
 void TControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    FCanvas.Attach(&painter);
+    // An exception from Paint goes on to the application's report; the canvas
+    // must not be left bound to this painter, which is gone by then.
+    const TCanvasAttachment attached(FCanvas, &painter);
     Paint();
-    FCanvas.Detach();
 }
 
 void TControl::resizeEvent(QResizeEvent* event) {

@@ -120,6 +120,22 @@ class TCanvasDrawScope {
     TCanvas& FCanvas;
 };
 
+// Binds a canvas to a painter for the life of a scope. The canvas lets go of
+// the painter on every way out, a throw included, so that it never keeps
+// pointing at a painter that is gone. Declare it after the painter.
+class TCanvasAttachment {
+  public:
+    TCanvasAttachment(TCanvas& canvas, QPainter* painter) : FCanvas(canvas) {
+        FCanvas.Attach(painter);
+    }
+    ~TCanvasAttachment() { FCanvas.Detach(); }
+    TCanvasAttachment(const TCanvasAttachment&) = delete;
+    TCanvasAttachment& operator=(const TCanvasAttachment&) = delete;
+
+  private:
+    TCanvas& FCanvas;
+};
+
 enum TPixelFormat { pf24bit };
 
 // An off-screen image without alpha (every pixel opaque, 8 bits per channel).
