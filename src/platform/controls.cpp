@@ -60,9 +60,13 @@ QPoint Floored(QPointF p) {
     return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
 
-// The device pixel under the pointer, counted from the window's corner.
+// The device pixel under the pointer, counted from the window's corner. Qt
+// may turn the pointer's device position into a logical one by a scale that
+// differs from the window's pixel ratio in the fifth digit (QT_SCALE_FACTOR=1.1
+// gives a ratio of 1.099991 but positions divided by 1.1), so multiplying back
+// can fall just short of the whole device pixel: a little slack takes it there.
 QPoint DevicePixel(const QMouseEvent* event, double ratio) {
-    return Floored(event->scenePosition() * ratio + QPointF(1e-6, 1e-6));
+    return Floored(event->scenePosition() * ratio + QPointF(0.05, 0.05));
 }
 
 // The logical pixel of the window whose device pixels hold device pixel d.

@@ -180,8 +180,12 @@ namespace {
 QRectF DeviceAligned(const QPainter* p, const QRect& r) {
     const QTransform t = p->deviceTransform();
     if (t.type() > QTransform::TxScale) return QRectF(r);
+    // Counted from the device pixel where the painted surface starts (by
+    // DeviceStart's rule, as for an image drawn there), not from the device's
+    // corner: a control whose corner falls below a half device pixel starts on
+    // the pixel before, and its fill must cover that pixel too.
     auto snap = [](double scale, double shift, double v) {
-        return (std::ceil(scale * v + shift - 1e-9) - shift) / scale;
+        return (NearestDevicePixel(shift) + std::ceil(scale * v - 1e-9) - shift) / scale;
     };
     const double left = snap(t.m11(), t.dx(), r.left());
     const double top = snap(t.m22(), t.dy(), r.top());

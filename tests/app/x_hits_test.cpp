@@ -158,7 +158,14 @@ TEST(RealX, EveryBoxAndGapPixelOfEveryCellHitsWhatIsShown) {
         for (int k = 0; k < 10; ++k)
             boxOfArea[mine[k]] = k;
     }
-    ASSERT_EQ(std::count(boxOfArea.begin(), boxOfArea.end(), -1), 0) << "areas outside any cell";
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        if (boxOfArea[i] < 0) {
+            const TColor p = colour(areas[i].left, areas[i].top);
+            ADD_FAILURE() << "an area drawn at device pixel (" << areas[i].left << ", "
+                          << areas[i].top << ") in colour " << std::hex << p
+                          << " belongs to no cell's boxes";
+        }
+    ASSERT_EQ(std::count(boxOfArea.begin(), boxOfArea.end(), -1), 0);
 
     auto expectAt = [&](int x, int y) {
         Expect e;

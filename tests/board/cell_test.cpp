@@ -364,18 +364,28 @@ TEST(HiDpi, CellIsDrawnAtTheScreenRatio) {
 // and every other pixel must not. Each cell lies differently on the device
 // pixels, so every cell is pressed.
 TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
-    TSudokuPuzzle board(nullptr);
-    board.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    // On a window at (4, 4), as in the main window.
+    QWidget host;
+    host.resize(546, 546);
+    auto* board = new TSudokuPuzzle(&host);
+    board->SetParent(&host);
+    board->SetBounds(4, 4, 538, 538);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
-    const qreal ratio = board.devicePixelRatioF();
+    const qreal ratio = host.devicePixelRatioF();
+    // The board's own surface covers its first device pixel too, where its
+    // corner falls before the middle of one (at 1.1).
+    const QImage shot = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int corner = DeviceStart(4, ratio);
+    EXPECT_EQ(QColorToColor(shot.pixelColor(corner, corner)), clGray);
     int wrongCells = 0;
     for (int rc = 0; rc < 81; ++rc) {
         const int row = rc / 9 + 1, col = rc % 9 + 1;
         SCOPED_TRACE(testing::Message()
                      << "cell (" << row << ", " << col << ") at ratio " << ratio);
-        TSudokuCell* cell = board.Cell(row, col);
-        const QPoint origin(cell->Left(), cell->Top());
+        TSudokuCell* cell = board->Cell(row, col);
+        const QPoint origin = cell->mapTo(&host, QPoint());
         // Box fills in a colour of their own, so the image alone tells box from gap.
         cell->SetMarkBgColor(0x00FFFF);
         int fired = 0;
@@ -384,7 +394,7 @@ TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
         ASSERT_EQ(image.devicePixelRatio(), ratio);
         // The window shows the image from the device pixel nearest to the cell's corner.
         const QPoint start(DeviceStart(origin.x(), ratio), DeviceStart(origin.y(), ratio));
-        const QImage window = board.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage window = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(window.copy(QRect(start, image.size())), image);
 
         // Label the drawn boxes: connected areas of pixels that are neither cell
@@ -433,10 +443,10 @@ TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
             return m;
         };
         auto press = [&](QPointF at) {
-            const QPointF global = board.mapToGlobal(at);
-            qt_handleMouseEvent(board.windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton,
+            const QPointF global = host.mapToGlobal(at);
+            qt_handleMouseEvent(host.windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton,
                                 QEvent::MouseButtonPress, {}, 0);
-            qt_handleMouseEvent(board.windowHandle(), at, global, {}, Qt::LeftButton,
+            qt_handleMouseEvent(host.windowHandle(), at, global, {}, Qt::LeftButton,
                                 QEvent::MouseButtonRelease, {}, 0);
         };
         // Everything below the strip is plain background; rows down to 27
