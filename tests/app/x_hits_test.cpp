@@ -81,13 +81,12 @@ TEST(RealX, EveryBoxAndGapPixelOfEveryCellHitsWhatIsShown) {
     State state;
     for (int c = 0; c < 81; ++c) {
         TSudokuCell* cell = board->Cell(c / 9 + 1, c % 9 + 1);
-        cell->SetBgColorA(CellBg(c));
-        cell->SetFgColor(CellFrame(c));
         cell->SetMarkBgColor(BoxFill(c));
+        cell->SetFgColor(CellFrame(c));
+        cell->SetBgColorA(CellBg(c)); // last: once seen on the server, all are there
         cell->SetOnMouseDown(
             [&state, c](TObject*, TMouseButton, TShiftState, int, int) { ++state.fired[c]; });
     }
-    QTest::qWait(300);
     const double ratio = form.devicePixelRatioF();
     std::printf("scale %.6f\n", ratio);
 
@@ -96,9 +95,23 @@ TEST(RealX, EveryBoxAndGapPixelOfEveryCellHitsWhatIsShown) {
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(gDisplay, Window(form.winId()), DefaultRootWindow(gDisplay), 0, 0, &rootX,
                           &rootY, &child);
-    const QImage shot =
-        form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    auto grab = [&] {
+        return form.screen()
+            ->grabWindow(form.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Below the boxes of the last cell, its new background once everything is drawn.
+    const QPoint lastBg(DeviceStart(4 + 476 + 29, ratio), DeviceStart(4 + 476 + 45, ratio));
+    QImage shot = grab();
+    for (int tries = 0;
+         tries < 100 && !shot.isNull() && QColorToColor(shot.pixelColor(lastBg)) != CellBg(80);
+         ++tries) {
+        QTest::qWait(100);
+        shot = grab();
+    }
     ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(QColorToColor(shot.pixelColor(lastBg)), CellBg(80)) << "the picture on the server";
     const int w = shot.width(), h = shot.height();
     auto colour = [&](int x, int y) {
         const QRgb p = shot.pixel(x, y);
