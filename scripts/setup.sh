@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
-  xvfb xauth xdotool imagemagick python3-xlib
+  xvfb xauth xdotool imagemagick python3-xlib openbox libxtst-dev
   dbus-daemon at-spi2-core python3-pyatspi
   appstream desktop-file-utils scdoc librsvg2-bin
   clang libclang-rt-14-dev

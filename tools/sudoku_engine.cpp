@@ -56,11 +56,13 @@ int UsageError(const std::string& what) {
     return kExitUsage;
 }
 
-// Reads '\n'-separated lines, keeping at most kKeep characters of each but
-// counting them all, so that an endless line costs no memory.
+// Reads '\n'-separated lines. A grid line has at most 82 characters before
+// its '\n' (81 and the '\r' of a CRLF end), so a line with more is given up
+// as soon as they have been read: input that never ends its line, such as
+// /dev/zero, is refused at once instead of being read for ever.
 class TLineReader {
   public:
-    static constexpr std::size_t kKeep = 256;
+    static constexpr std::size_t kLongest = gridio::kGridChars + 1;
 
     explicit TLineReader(std::FILE* in) : FIn(in) {}
 
@@ -68,11 +70,11 @@ class TLineReader {
     int Error() const { return FError; }
 
     // False at the end of input and on a read error (then Error() is its
-    // errno). A last line without '\n' still counts.
-    bool Next(std::string& line, std::size_t& length, bool& endsWithCR) {
+    // errno). A last line without '\n' still counts. tooLong: the line has
+    // more than kLongest characters; the rest of it is left unread.
+    bool Next(std::string& line, bool& tooLong) {
         line.clear();
-        length = 0;
-        endsWithCR = false;
+        tooLong = false;
         bool any = false;
         for (;;) {
             if (FPos == FEnd && !Fill()) return any && !FError; // no half line after an error
@@ -80,9 +82,11 @@ class TLineReader {
             const char* start = FBuf + FPos;
             const auto* nl = static_cast<const char*>(std::memchr(start, '\n', FEnd - FPos));
             const std::size_t n = nl ? static_cast<std::size_t>(nl - start) : FEnd - FPos;
-            if (line.size() < kKeep) line.append(start, std::min(n, kKeep - line.size()));
-            if (n > 0) endsWithCR = start[n - 1] == '\r';
-            length += n;
+            if (line.size() + n > kLongest) {
+                tooLong = true;
+                return true;
+            }
+            line.append(start, n);
             FPos += n;
             if (nl) {
                 ++FPos;
@@ -150,13 +154,13 @@ int ReadError(int error) {
 template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
     TLineReader reader(stdin);
     std::string line, error;
-    std::size_t length;
-    bool endsWithCR;
+    bool tooLong;
     engine::TGrid grid;
-    for (std::int64_t lineNo = 1; reader.Next(line, length, endsWithCR); ++lineNo) {
+    for (std::int64_t lineNo = 1; reader.Next(line, tooLong); ++lineNo) {
         bool ok;
-        if (length > line.size()) { // kept only the start: too long in any case
-            error = gridio::LengthError(length - (endsWithCR ? 1 : 0));
+        if (tooLong) {
+            error = "expected " + std::to_string(gridio::kGridChars) +
+                    " characters, got more than " + std::to_string(gridio::kGridChars);
             ok = false;
         } else {
             ok = gridio::ParseGridLine(line, grid, error) &&
@@ -180,12 +184,14 @@ bool PutGrid(const engine::TGrid& grid, char end) {
     return Put(out, sizeof out);
 }
 
-// Parses a whole argument as an integer in [lo, hi].
+// Parses a whole argument as an integer in [lo, hi]. The value has no sign:
+// from_chars would take a '-', and "-0" would pass as 0.
 bool ParseInt(std::string_view text, std::int64_t lo, std::int64_t hi, std::int64_t& value) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [ptr, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && ptr == last && !text.empty() && value >= lo && value <= hi;
+    return ec == std::errc() && ptr == last && value >= lo && value <= hi;
 }
 
 struct TOptions {

@@ -70,8 +70,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
 
     FormCreate();
 
-    // Centred on the screen when first shown.
-    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+    // Centred on the screen, frame included, when first shown.
+    CentreOnScreen(this);
 }
 
 TForm1::~TForm1() {

@@ -5,23 +5,77 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <exception>
 
 namespace {
 
-// A message box centred on the screen rather than on its parent.
-class TCentredMessageBox : public QMessageBox {
+// Keeps a top-level window centred on its screen, frame included. Under a
+// window manager the frame exists only once the window is mapped, and Qt sends
+// no event when it learns the frame's size: the window is first centred by
+// its client area and then, as soon as the frame is known, moved once more so
+// that the frame, not the client area, ends up in the middle. Without a window
+// manager there is no frame and the client area stays centred.
+class TScreenCentring : public QObject {
   public:
-    using QMessageBox::QMessageBox;
+    explicit TScreenCentring(QWidget* window) : QObject(window), FWindow(window) {
+        window->installEventFilter(this);
+        FPoll.setInterval(20);
+        connect(&FPoll, &QTimer::timeout, this, [this] {
+            if (Framed()) {
+                Centre();
+                Finish();
+            } else if (++FTicks >= 150) {
+                Finish(); // no frame is coming
+            }
+        });
+    }
 
   protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event); // settles the box's final size
-        if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FWindow &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            Centre(); // the size may settle while the window is being shown
+        if (watched == FWindow && event->type() == QEvent::Show) FPoll.start();
+        return false;
     }
+
+  private:
+    QMargins Frame() const {
+        const QWindow* handle = FWindow->windowHandle();
+        return handle ? handle->frameMargins() : QMargins();
+    }
+    bool Framed() const { return !Frame().isNull(); }
+
+    void Centre() {
+        QScreen* s = FWindow->screen();
+        if (!s || !FWindow->isVisible()) return;
+        const QMargins margins = Frame();
+        const QSize frame = FWindow->size().grownBy(margins);
+        const QPoint corner = s->geometry().center() - QRect(QPoint(), frame).center();
+        // Placed by its client area: Qt's own frame position for a shown
+        // window goes by a frame size that it may not have updated yet.
+        FWindow->setGeometry(
+            QRect(corner + QPoint(margins.left(), margins.top()), FWindow->size()));
+    }
+
+    void Finish() {
+        FPoll.stop();
+        FWindow->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* FWindow;
+    QTimer FPoll;
+    int FTicks = 0;
 };
 
 } // namespace
+
+void CentreOnScreen(QWidget* window) {
+    new TScreenCentring(window);
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -29,9 +83,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowMessage(Title(), QString::fromLocal8Bit(e.what()));
+        // An error box, as the platform reports an error.
+        ShowMessage(Title(), QString::fromLocal8Bit(e.what()), nullptr, QMessageBox::Critical);
     } catch (...) {
-        ShowMessage(Title(), QStringLiteral("Unknown exception"));
+        ShowMessage(Title(), QStringLiteral("Unknown exception"), nullptr, QMessageBox::Critical);
     }
     return false;
 }
@@ -48,7 +103,10 @@ QString TApplication::TitleOf(const QString& executablePath) {
     return name;
 }
 
-void ShowMessage(const QString& caption, const QString& text, QWidget* parent) {
-    TCentredMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
+                 QMessageBox::Icon icon) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // Centred on the screen rather than on its parent.
+    CentreOnScreen(&box);
     box.exec();
 }

@@ -40,29 +40,71 @@ TShiftState ShiftOf(const QMouseEvent* event) {
     return shift;
 }
 
-// The pixel under the pointer, in the widget's own coordinates. On a scaled
-// screen the pointer sits on a device pixel between logical ones; that device
-// pixel was drawn as part of the logical pixel that contains its top-left
-// corner, counted from the device pixel where the widget's image starts. So
-// take the floor: rounding would move every hit area half a pixel right of and
-// below what is drawn. Qt 6.4 hands widgets a local position already rounded,
-// but keeps the exact one as the position in the window. An event made up by
-// hand carries no window position of its own (it equals the local one) and is
-// taken as it is.
-QPoint PixelOf(const QWidget* widget, const QMouseEvent* event) {
+// Where the pointer is. On a scaled screen a real pointer sits on a whole
+// device pixel; the window shows there the image of whatever control covers
+// it, and each control's image starts on the device pixel DeviceStart gives
+// for its corner. So the pointer is mapped through the same rule: first to
+// the window's logical pixel whose device pixels hold it (which picks the
+// control, as their areas on the device follow that rule too), then to the
+// pixel of that control's image that holds it. Qt's own rounded local
+// position would move hit areas up to a device pixel away from what is drawn.
+// Qt 6.4 hands widgets a local position already rounded, but keeps the exact
+// one as the position in the window. An event made up by hand carries no
+// window position of its own (it equals the local one) and is taken as it is.
+bool FromWindowSystem(const QWidget* receiver, const QMouseEvent* event) {
+    const QPoint offset = receiver->mapTo(receiver->window(), QPoint());
+    const QPointF exact = event->scenePosition() - QPointF(offset);
     const QPointF local = event->position();
-    const QPoint offset = widget->mapTo(widget->window(), QPoint());
-    const QPointF scene = event->scenePosition();
-    const QPointF exact = scene - QPointF(offset);
-    if (std::abs(exact.x() - local.x()) > 0.5 || std::abs(exact.y() - local.y()) > 0.5)
-        return QPoint(static_cast<int>(std::floor(local.x())),
-                      static_cast<int>(std::floor(local.y())));
-    const double ratio = widget->devicePixelRatioF();
-    auto axis = [ratio](double at, int origin) {
-        const double start = std::ceil(origin * ratio - 1e-9);
-        return static_cast<int>(std::floor((at * ratio - start) / ratio + 1e-9));
-    };
-    return QPoint(axis(scene.x(), offset.x()), axis(scene.y(), offset.y()));
+    return std::abs(exact.x() - local.x()) <= 0.5 && std::abs(exact.y() - local.y()) <= 0.5;
+}
+
+QPoint Floored(QPointF p) {
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+// The device pixel under the pointer, counted from the window's corner. Qt
+// may turn the pointer's device position into a logical one by a scale that
+// differs from the window's pixel ratio in the fifth digit (QT_SCALE_FACTOR=1.1
+// gives a ratio of 1.099991 but positions divided by 1.1), so multiplying back
+// can fall just short of the whole device pixel: a little slack takes it there.
+QPoint DevicePixel(const QMouseEvent* event, double ratio) {
+    return Floored(event->scenePosition() * ratio + QPointF(0.05, 0.05));
+}
+
+// The logical pixel of the window whose device pixels hold device pixel d.
+int WindowPixel(int d, double ratio) {
+    int p = static_cast<int>(std::floor(d / ratio));
+    while (DeviceStart(p + 1, ratio) <= d)
+        ++p;
+    while (DeviceStart(p, ratio) > d)
+        --p;
+    return p;
+}
+
+// The pixel of an image that starts at logical window coordinate origin which
+// holds device pixel d (TCanvas fills whole device pixels by the same measure).
+int ImagePixel(int d, int origin, double ratio) {
+    return static_cast<int>(std::floor((d - DeviceStart(origin, ratio)) / ratio + 1e-9));
+}
+
+// The pointer in the window's logical pixels.
+QPoint WindowPixelOf(const QWidget* receiver, const QMouseEvent* event) {
+    const QWidget* top = receiver->window();
+    if (!FromWindowSystem(receiver, event)) return receiver->mapTo(top, Floored(event->position()));
+    const double ratio = top->devicePixelRatioF();
+    const QPoint d = DevicePixel(event, ratio);
+    return QPoint(WindowPixel(d.x(), ratio), WindowPixel(d.y(), ratio));
+}
+
+// The pointer in target's own pixels, for an event delivered to receiver.
+QPoint PixelIn(const QWidget* target, const QWidget* receiver, const QMouseEvent* event) {
+    const QWidget* top = receiver->window();
+    if (!FromWindowSystem(receiver, event))
+        return target->mapFrom(top, receiver->mapTo(top, Floored(event->position())));
+    const double ratio = top->devicePixelRatioF();
+    const QPoint d = DevicePixel(event, ratio);
+    const QPoint origin = target->mapTo(top, QPoint());
+    return QPoint(ImagePixel(d.x(), origin.x(), ratio), ImagePixel(d.y(), origin.y(), ratio));
 }
 
 // The control that takes a press until its buttons are all released, as the
@@ -106,9 +148,10 @@ void TControl::MouseUp(TMouseButton, TShiftState, std::int32_t, std::int32_t) {}
 
 void TControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    FCanvas.Attach(&painter);
+    // An exception from Paint goes on to the application's report; the canvas
+    // must not be left bound to this painter, which is gone by then.
+    const TCanvasAttachment attached(FCanvas, &painter);
     Paint();
-    FCanvas.Detach();
 }
 
 void TControl::resizeEvent(QResizeEvent* event) {
@@ -118,7 +161,7 @@ void TControl::resizeEvent(QResizeEvent* event) {
 
 // Qt picks the widget under a press by the rounded position, so on a scaled
 // screen a press on the last device pixel of a control can reach its neighbour
-// or parent. The press goes to the control that the pixel belongs to.
+// or parent. The press goes to the control whose image shows that pixel.
 void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
     const std::optional<TMouseButton> button = ButtonOf(event->button());
     if (!button) {
@@ -128,10 +171,9 @@ void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
     event->accept();
     TShiftState shift = ShiftOf(event);
     if (isDouble) shift.Include(ssDouble);
-    QPoint pos = PixelOf(this, event);
     TControl* target = this;
     QWidget* top = window();
-    const QPoint inTop = mapTo(top, pos);
+    const QPoint inTop = WindowPixelOf(this, event);
     QWidget* under = nullptr;
     if (top->rect().contains(inTop)) {
         under = top->childAt(inTop);
@@ -141,8 +183,8 @@ void TControl::DeliverPress(QMouseEvent* event, bool isDouble) {
         // A pixel of something that takes no presses of ours: nothing happens.
         target = dynamic_cast<TControl*>(under);
         if (!target) return;
-        pos = target->mapFrom(top, inTop);
     }
+    const QPoint pos = PixelIn(target, this, event);
     gCapture = target;
     target->MouseDown(*button, shift, pos.x(), pos.y());
 }
@@ -157,12 +199,9 @@ void TControl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // Moves and releases go to the control that took the press, in its coordinates.
 TControl* TControl::Captor(QMouseEvent* event, QPoint& pos) {
-    pos = PixelOf(this, event);
     TControl* target = this;
-    if (gCapture && gCapture != this && gCapture->window() == window()) {
-        target = gCapture;
-        pos = target->mapFrom(window(), mapTo(window(), pos));
-    }
+    if (gCapture && gCapture != this && gCapture->window() == window()) target = gCapture;
+    pos = PixelIn(target, this, event);
     return target;
 }
 

@@ -35,6 +35,14 @@ TColor QColorToColor(const QColor& color) {
                     std::uint8_t(color.blue()));
 }
 
+std::int32_t NearestDevicePixel(double device) {
+    return static_cast<std::int32_t>(std::floor(device + 0.5));
+}
+
+std::int32_t DeviceStart(double logical, double ratio) {
+    return NearestDevicePixel(logical * ratio);
+}
+
 std::int32_t TFont::PixelSize() const {
     return static_cast<std::int32_t>(std::lround(Size * 96.0 / 72.0));
 }
@@ -174,8 +182,12 @@ namespace {
 QRectF DeviceAligned(const QPainter* p, const QRect& r) {
     const QTransform t = p->deviceTransform();
     if (t.type() > QTransform::TxScale) return QRectF(r);
+    // Counted from the device pixel where the painted surface starts (by
+    // DeviceStart's rule, as for an image drawn there), not from the device's
+    // corner: a control whose corner falls below a half device pixel starts on
+    // the pixel before, and its fill must cover that pixel too.
     auto snap = [](double scale, double shift, double v) {
-        return (std::ceil(scale * v + shift - 1e-9) - shift) / scale;
+        return (NearestDevicePixel(shift) + std::ceil(scale * v - 1e-9) - shift) / scale;
     };
     const double left = snap(t.m11(), t.dx(), r.left());
     const double top = snap(t.m22(), t.dy(), r.top());
@@ -230,7 +242,14 @@ void TCanvas::FillRect(const TRect& r) {
 void TCanvas::Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap) {
     QPainter* p = Painter();
     if (!p) return;
-    p->drawImage(QPoint(x, y), bitmap.Image());
+    // Placed by our own rule rather than left to the engine's rounding, which
+    // the pointer mapping could not follow if it ever changed.
+    QPointF at(x, y);
+    const QTransform t = p->deviceTransform();
+    if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0)
+        at = QPointF((NearestDevicePixel(x * t.m11() + t.dx()) - t.dx()) / t.m11(),
+                     (NearestDevicePixel(y * t.m22() + t.dy()) - t.dy()) / t.m22());
+    p->drawImage(at, bitmap.Image());
     Done();
 }
 

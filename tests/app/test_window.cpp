@@ -28,6 +28,7 @@ struct SeenBox {
     bool shown = false;
     QString title, text;
     int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Runs action, answers the modal message box it opens with OK and reports
@@ -37,7 +38,7 @@ SeenBox AnswerBoxOf(const std::function<void()>& action) {
     QTimer::singleShot(0, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        seen = {true, box->windowTitle(), box->text(), int(box->buttons().size())};
+        seen = {true, box->windowTitle(), box->text(), int(box->buttons().size()), box->icon()};
         box->button(QMessageBox::Ok)->click();
     });
     action();
@@ -208,6 +209,7 @@ TEST_F(WindowTest, CheckBoardShowsTheVerdictInAModalBox) {
     SeenBox after = ClickAndAnswer(form->SpeedButton3);
     ASSERT_TRUE(after.shown);
     EXPECT_EQ(after.text, kWin);
+    EXPECT_EQ(after.icon, QMessageBox::NoIcon);
 }
 
 // An exception escaping a handler is reported in a modal box with the
@@ -234,6 +236,7 @@ TEST_F(WindowTest, AnExceptionFromAHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(seen.text, QStringLiteral("no solution in memory"));
     EXPECT_EQ(seen.title, TForm1::ApplicationTitle(QCoreApplication::applicationFilePath()));
     EXPECT_EQ(seen.buttons, 1);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
 
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(Board().Mode(), smPlay);

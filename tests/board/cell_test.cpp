@@ -358,30 +358,45 @@ TEST(HiDpi, CellIsDrawnAtTheScreenRatio) {
     EXPECT_EQ(shown, bmp.Image());
 }
 
-// Run at scale factors 1, 1.25, 1.5 and 2 (separate CTest entries). A press
-// goes through the window system at the top-left corner of one device pixel of
-// a cell on the board, as a real pointer reports it; every pixel drawn as part
-// of a mark box must take the press as that box's click, and every other pixel
-// must not. Cell (2, 2) starts half a device pixel off the grid at 1.25.
+// Run at several scale factors (separate CTest entries), among them ones at
+// which a cell's corner falls between device pixels by other fractions than a
+// half. A press goes through the window system at the top-left corner of one
+// device pixel of a cell on the board, as a real pointer reports it; every
+// pixel drawn as part of a mark box must take the press as that box's click,
+// and every other pixel must not. Each cell lies differently on the device
+// pixels, so every cell is pressed.
 TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
-    const qreal ratio = qGuiApp->devicePixelRatio();
-    TSudokuPuzzle board(nullptr);
-    board.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
+    // On a window at (4, 4), as in the main window.
+    QWidget host;
+    host.resize(546, 546);
+    auto* board = new TSudokuPuzzle(&host);
+    board->SetParent(&host);
+    board->SetBounds(4, 4, 538, 538);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
-    for (int rc : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "cell (" << rc << ", " << rc << ") at ratio " << ratio);
-        TSudokuCell* cell = board.Cell(rc, rc);
-        const QPoint origin(cell->Left(), cell->Top());
+    const qreal ratio = host.devicePixelRatioF();
+    // The board's own surface covers its first device pixel too, where its
+    // corner falls before the middle of one (at 1.1).
+    const QImage shot = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int corner = DeviceStart(4, ratio);
+    EXPECT_EQ(QColorToColor(shot.pixelColor(corner, corner)), clGray);
+    int wrongCells = 0;
+    for (int rc = 0; rc < 81; ++rc) {
+        const int row = rc / 9 + 1, col = rc % 9 + 1;
+        SCOPED_TRACE(testing::Message()
+                     << "cell (" << row << ", " << col << ") at ratio " << ratio);
+        TSudokuCell* cell = board->Cell(row, col);
+        const QPoint origin = cell->mapTo(&host, QPoint());
         // Box fills in a colour of their own, so the image alone tells box from gap.
         cell->SetMarkBgColor(0x00FFFF);
         int fired = 0;
         cell->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, int, int) { ++fired; });
         const QImage image = cell->Bitmap().Image();
         ASSERT_EQ(image.devicePixelRatio(), ratio);
-        // The window shows the image from the device pixel that holds the cell's corner.
-        const QPoint start(int(std::ceil(origin.x() * ratio)), int(std::ceil(origin.y() * ratio)));
-        const QImage window = board.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The window shows the image from the device pixel nearest to the cell's corner.
+        const QPoint start(DeviceStart(origin.x(), ratio), DeviceStart(origin.y(), ratio));
+        const QImage window = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(window.copy(QRect(start, image.size())), image);
 
         // Label the drawn boxes: connected areas of pixels that are neither cell
@@ -430,16 +445,16 @@ TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
             return m;
         };
         auto press = [&](QPointF at) {
-            const QPointF global = board.mapToGlobal(at);
-            qt_handleMouseEvent(board.windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton,
+            const QPointF global = host.mapToGlobal(at);
+            qt_handleMouseEvent(host.windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton,
                                 QEvent::MouseButtonPress, {}, 0);
-            qt_handleMouseEvent(board.windowHandle(), at, global, {}, Qt::LeftButton,
+            qt_handleMouseEvent(host.windowHandle(), at, global, {}, Qt::LeftButton,
                                 QEvent::MouseButtonRelease, {}, 0);
         };
         // Everything below the strip is plain background; rows down to 27
         // cover the strip with a margin.
         // The image's last device column can lie under the next cell's first.
-        const int shown = int(std::ceil((origin.x() + 58) * ratio)) - start.x();
+        const int shown = DeviceStart(origin.x() + 58, ratio) - start.x();
         const int rows = std::min(h, int(std::ceil(27 * ratio)));
         int wrong = 0;
         for (int y = 0; y < rows; ++y)
@@ -455,12 +470,14 @@ TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
                 if (box == 0) expected.fill(false);
                 if (box > 0) expected[box] = !expected[box];
                 const bool ok = marks() == expected && (fired - firedBefore) == (box < 0 ? 1 : 0);
-                if (!ok && ++wrong <= 10)
+                if (!ok && ++wrong <= 3)
                     ADD_FAILURE() << "device pixel (" << x << ", " << y << ") is drawn as "
                                   << (box < 0 ? std::string("no box")
                                               : "box " + std::to_string(box))
                                   << " but the press did not act so";
             }
         EXPECT_EQ(wrong, 0);
+        wrongCells += wrong > 0;
+        if (wrongCells >= 3) break; // enough to go by
     }
 }

@@ -8,7 +8,9 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 TEST(Platform, PtInRectKeepsLeftTopAndExcludesRightBottom) {
@@ -258,4 +260,35 @@ TEST(Platform, PointerPositionsBetweenPixelsAreFloored) {
     EXPECT_EQ(left->moves.front(), QPoint(30, 4));
     EXPECT_EQ(left->upsAt, std::vector<QPoint>{QPoint(31, 5)});
     EXPECT_TRUE(right->downs.empty() && right->moves.empty() && right->upsAt.empty());
+}
+
+// A Paint that throws leaves the control's canvas unbound, so that the next
+// drawing does not go to the painter of the paint that failed.
+TEST(Platform, ACanvasIsUnboundAfterAPaintThatThrows) {
+    class Thrower : public TGraphicControl {
+      public:
+        using TGraphicControl::TGraphicControl;
+        bool attachedInPaint = false;
+        bool Attached() { return Canvas().Attached(); }
+        void PaintNow() {
+            QPaintEvent event(rect());
+            paintEvent(&event);
+        }
+
+      protected:
+        void Paint() override {
+            attachedInPaint = Canvas().Attached();
+            throw std::runtime_error("paint failed");
+        }
+    };
+    Thrower control(nullptr);
+    control.SetBounds(0, 0, 20, 20);
+    // Painting outside the window system's paint is refused by QPainter; the
+    // canvas is bound all the same, which is what matters here.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    EXPECT_THROW(control.PaintNow(), std::runtime_error);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(control.attachedInPaint);
+    EXPECT_FALSE(control.Attached());
 }

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,6 +126,35 @@ TEST(Tool, ReadErrorStopsWithItsMessage) {
         EXPECT_EQ(run.status, 1) << tc.command << " " << tc.redirects;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, std::string("sudoku-engine: ") + tc.err + "\n");
+    }
+}
+
+// A read error after part of a line: the lines before it are answered, the
+// half line is not. A pipe left open but empty, read without blocking, fails
+// with EAGAIN once the bytes in it are used up.
+TEST(Tool, ReadErrorInTheMiddleOfALineStopsWithItsMessage) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text = kSolved + "\n" + kSolved.substr(0, 40);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    const TRun run = RunTool("check", "", "<&" + std::to_string(fds[0]) + R"( >"$OUT" 2>"$ERR")");
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "true\n");
+    EXPECT_EQ(run.err, "sudoku-engine: error reading standard input: " +
+                           std::string(std::strerror(EAGAIN)) + "\n");
+}
+
+// A line that never ends is refused as soon as it is longer than a grid line
+// can be, instead of being read for ever.
+TEST(Tool, EndlessLineIsRefusedAtOnce) {
+    for (const char* command : {"check", "solve"}) {
+        const TRun run = RunTool(command, "", R"(</dev/zero >"$OUT" 2>"$ERR")", "", "timeout 60 ");
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.out, "") << command;
+        EXPECT_EQ(run.err, "line 1: expected 81 characters, got more than 81\n") << command;
     }
 }
 
@@ -245,7 +277,7 @@ TEST(Tool, BadLineStopsAfterEarlierResults) {
         {kSolved + "\r\n\r\n", "line 2: expected 81 characters, got 0\n"},
         {kSolved + "\n" + kSolved.substr(1) + "\n", "line 2: expected 81 characters, got 80\n"},
         {kSolved + "\n" + kSolved + "5\n", "line 2: expected 81 characters, got 82\n"},
-        {kSolved + "\n" + longLine + "\r\n", "line 2: expected 81 characters, got 300\n"},
+        {kSolved + "\n" + longLine + "\r\n", "line 2: expected 81 characters, got more than 81\n"},
         {kSolved + "\n" + kSolved.substr(0, 80) + "x",
          "line 2: unexpected character 'x' at column 81 (allowed: 1-9, 0 or .)\n"},
         {kSolved + "\n" + std::string(1, '\0') + kSolved.substr(1),
@@ -305,6 +337,7 @@ TEST(Tool, UsageErrorsExitWithTwo) {
         "seed --count 99999999999999999999999",
         "seed --draws 40",
         "generate --draws -1",
+        "generate --draws -0", // the value has no sign, not even with 0
         "generate --draws 100001",
         "generate --draws x",
         "generate --count 2 --verbose",

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -24,5 +25,11 @@ class TApplication : public QApplication {
 };
 
 // A modal message box with the text, one OK button and the caption, centred on
-// the screen; returns when the player closes it.
-void ShowMessage(const QString& caption, const QString& text, QWidget* parent = nullptr);
+// the screen; returns when the player closes it. The verdicts show no icon,
+// the report of an error the error icon.
+void ShowMessage(const QString& caption, const QString& text, QWidget* parent = nullptr,
+                 QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// Centres a top-level window on its screen with its frame (its client area
+// where it has none) when it is shown.
+void CentreOnScreen(QWidget* window);

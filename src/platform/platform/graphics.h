@@ -21,6 +21,15 @@ struct TFontFace;
 QColor ColorToQColor(TColor color);
 TColor QColorToColor(const QColor& color);
 
+// The device pixel where an image drawn at a logical coordinate starts, on a
+// screen scaled by ratio: the nearest one, halves up, as Qt's raster engine
+// places images. Drawing (TCanvas::Draw) and the pointer (a control's hit
+// test) both go by it, so a press lands on the logical pixel that is shown
+// under it at any scale, not only where coordinate * ratio is whole or half.
+std::int32_t DeviceStart(double logical, double ratio);
+// The same rule for a position already on the device.
+std::int32_t NearestDevicePixel(double device);
+
 enum TBrushStyle { bsSolid, bsClear };
 enum TFontStyle { fsBold };
 using TFontStyles = TSet<TFontStyle>;
@@ -63,7 +72,8 @@ class TCanvas {
     void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     // Fills the rectangle with the brush colour.
     void FillRect(const TRect& r);
-    // Copies the image unscaled, its top-left corner at (x, y).
+    // Copies the image unscaled, its top-left corner at (x, y), which starts
+    // on the device pixel DeviceStart gives.
     void Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap);
     // One line of text in the font, centred both ways in r and clipped to it;
     // behind the text an opaque background in the brush colour while the
@@ -107,6 +117,22 @@ class TCanvasDrawScope {
     ~TCanvasDrawScope() { FCanvas.EndDraw(); }
     TCanvasDrawScope(const TCanvasDrawScope&) = delete;
     TCanvasDrawScope& operator=(const TCanvasDrawScope&) = delete;
+
+  private:
+    TCanvas& FCanvas;
+};
+
+// Binds a canvas to a painter for the life of a scope. The canvas lets go of
+// the painter on every way out, a throw included, so that it never keeps
+// pointing at a painter that is gone. Declare it after the painter.
+class TCanvasAttachment {
+  public:
+    TCanvasAttachment(TCanvas& canvas, QPainter* painter) : FCanvas(canvas) {
+        FCanvas.Attach(painter);
+    }
+    ~TCanvasAttachment() { FCanvas.Detach(); }
+    TCanvasAttachment(const TCanvasAttachment&) = delete;
+    TCanvasAttachment& operator=(const TCanvasAttachment&) = delete;
 
   private:
     TCanvas& FCanvas;
