@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the window-manager centring check on an Xvfb server of its own.
 set -euo pipefail
 here=$(dirname "$0")

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Under a window manager, the window and both verdict boxes sit centred on the
 screen with their frames (title bar and borders), not only their client areas.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mark boxes pressed through a real X server: the game's window on Xvfb, its
 // picture read back from the server, and a press sent by the XTEST extension
 // at every device pixel of every cell's strip of boxes. Each press must act on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the sanitizer build's end-to-end test many times while the CPU-heavy
 # offscreen tests run side by side without a break, and prints how many runs
 # passed. A harness that depends on timing fails here now and then.
