@@ -3,6 +3,7 @@
 #include "board_test_support.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
