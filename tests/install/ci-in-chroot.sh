@@ -36,7 +36,7 @@ in_root sh -c 'cd /src && bash scripts/setup.sh' >"$work/setup.log" 2>&1 ||
   { tail -30 "$work/setup.log"; exit 1; }
 echo "   done in $((SECONDS - t0)) s: $(grep -E '^[0-9]+ upgraded' "$work/setup.log" | tail -1)"
 echo "   $(in_root sh -c 'g++ --version | head -1; clang --version | head -1; cmake --version | head -1' | paste -sd';')"
-echo "   Qt $(in_root dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || in_root dpkg-query -W -f='${Version}' libqt6core6t64)," \
+echo "   Qt $(in_root dpkg-query -W -f='${Version}' qt6-base-dev)," \
   "AppStream $(in_root dpkg-query -W -f='${Version}' appstream)"
 
 echo "== bash .ci/run (log: $work/ci.log)"
