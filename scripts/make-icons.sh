@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon drawing src/app/icons/orvo-sudoku.svg into the PNG sizes a
 # desktop asks for (src/app/icons/orvo-sudoku-N.png). Run it after changing the
-# drawing and commit the PNGs with it; the test icons_match_drawing checks that
+# drawing and commit the PNGs with it; the test AppIcon.PngsMatchTheirDrawing checks that
 # they are up to date.
 #   bash scripts/make-icons.sh [output directory]
 set -euo pipefail

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what building, running and testing the game needs on Debian 12.
+# Installs what building, running and testing the game needs on Debian 12 or 13.
 # Quick when everything is already there: apt is only called for missing packages.
 set -euo pipefail
 
@@ -12,8 +12,19 @@ packages=(
   xvfb xauth xdotool imagemagick python3-xlib openbox libxtst-dev
   dbus-daemon at-spi2-core python3-pyatspi
   appstream desktop-file-utils scdoc librsvg2-bin
-  clang libclang-rt-14-dev
+  clang
 )
+# Packages named after a version that differs between releases: the sanitizer
+# runtime belongs to the release's default clang (14 on Debian 12, 19 on 13).
+. /etc/os-release
+case "${VERSION_CODENAME:-}" in
+  bookworm) packages+=(libclang-rt-14-dev) ;;
+  trixie) packages+=(libclang-rt-19-dev) ;;
+  *)
+    echo "setup.sh knows Debian 12 (bookworm) and 13 (trixie), not ${PRETTY_NAME:-this system}" >&2
+    exit 1
+    ;;
+esac
 if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then
   packages+=(qqwing sgt-puzzles hyperfine valgrind)
 fi

@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "grid_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>

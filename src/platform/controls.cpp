@@ -49,7 +49,8 @@ TShiftState ShiftOf(const QMouseEvent* event) {
 // pixel of that control's image that holds it. Qt's own rounded local
 // position would move hit areas up to a device pixel away from what is drawn.
 // Qt 6.4 hands widgets a local position already rounded, but keeps the exact
-// one as the position in the window. An event made up by hand carries no
+// one as the position in the window; Qt 6.8 hands them the exact local
+// position, which takes the same path. An event made up by hand carries no
 // window position of its own (it equals the local one) and is taken as it is.
 bool FromWindowSystem(const QWidget* receiver, const QMouseEvent* event) {
     const QPoint offset = receiver->mapTo(receiver->window(), QPoint());
@@ -226,7 +227,9 @@ void TControl::mouseReleaseEvent(QMouseEvent* event) {
 bool TControl::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // Shown on its screen, or moved to another one: the ratio may differ from
-    // the one the control was created with.
+    // the one the control was created with. Qt 6.4 tells a widget moved to a
+    // screen of another ratio by the screen change alone; Qt 6.8 sends a
+    // device-pixel-ratio change first (also when a screen's own ratio changes).
     if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
         DevicePixelRatioChanged();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)

@@ -36,6 +36,11 @@ grep -q '^Icon=orvo-sudoku$' "$desktop"
 status=0
 report="$(appstreamcli validate --pedantic --no-net \
   "$prefix/share/metainfo/com.example.orvosudoku.metainfo.xml" 2>&1)" || status=$?
+# AppStream 1.x wants the maker in <developer id><name>, which AppStream 0.16
+# (Debian 12) predates: there, and only there, it is the one hint allowed.
+if [ "$(appstreamcli --version | grep -oE '[0-9]+' | head -1)" = 0 ]; then
+  report="$(grep -vE '^I: com\.example\.orvosudoku:[0-9]+: unknown-tag developer$' <<<"$report" || true)"
+fi
 if [ "$status" -ne 0 ] || grep -qE '^[EWIP]: ' <<<"$report"; then
   echo "$report" >&2
   exit 1

@@ -5,6 +5,8 @@
 #include "board_test_support.h"
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -356,6 +358,37 @@ TEST(HiDpi, CellIsDrawnAtTheScreenRatio) {
     const QImage shown = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(116, 116));
     EXPECT_EQ(shown, bmp.Image());
+}
+
+// Run on two screens scaled 1 and 2 (a separate CTest entry): a window moved to
+// the other screen has its cells drawn again at that screen's ratio, and back.
+// Qt 6.4 tells the widgets by a screen change alone; Qt 6.8 first sends a
+// device-pixel-ratio change, then the screen change.
+TEST(TwoScreens, CellIsDrawnAgainAtTheRatioOfTheScreenItMovesTo) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) GTEST_SKIP() << "needs two screens";
+    ASSERT_EQ(screens[0]->devicePixelRatio(), 1.0);
+    ASSERT_EQ(screens[1]->devicePixelRatio(), 2.0);
+    QWidget host;
+    host.resize(100, 100);
+    auto* cell = new TSudokuCell(&host);
+    cell->SetParent(&host);
+    cell->SetNumValue(7);
+    host.move(screens[0]->geometry().topLeft() + QPoint(20, 20));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i : {1, 0, 1}) {
+        SCOPED_TRACE(testing::Message() << "on screen " << i);
+        const qreal ratio = screens[i]->devicePixelRatio();
+        host.move(screens[i]->geometry().topLeft() + QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.screen() == screens[i]; }));
+        QCoreApplication::processEvents();
+        const QImage& image = cell->Bitmap().Image();
+        EXPECT_EQ(image.devicePixelRatio(), ratio);
+        EXPECT_EQ(image.size(), QSize(58, 58) * ratio);
+        const QImage shown = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, image);
+    }
 }
 
 // Run at several scale factors (separate CTest entries), among them ones at

@@ -8,7 +8,9 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Kept when it names offscreen with options (a configuration of screens).
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         std::string dir = "/tmp/board-tests-XXXXXX";
         if (mkdtemp(dir.data())) qputenv("XDG_RUNTIME_DIR", dir.c_str());

@@ -6,6 +6,7 @@
 
 #include "fuzz_entries.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

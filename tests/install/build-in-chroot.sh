@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the package in a fresh Debian 12 minbase chroot, to show that the
+# Builds the package in a fresh Debian 12 or 13 minbase chroot, to show that the
 # Build-Depends in debian/control are all a build needs (not part of CI). As root:
-#   bash tests/install/build-in-chroot.sh     # DEB_BUILD_OPTIONS=nocheck skips the tests
+#   bash tests/install/build-in-chroot.sh [bookworm|trixie]   (default: bookworm)
+# DEB_BUILD_OPTIONS=nocheck skips the tests.
 # Clones the committed tree (HEAD) into build/build-check/root/src, installs
 # build-essential and apt-get build-dep there, and runs dpkg-buildpackage -us -uc -b.
 # KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
+release="${1:-bookworm}"
 work="$PWD/build/build-check"
 root="$work/root"
 source tests/install/chroot.sh

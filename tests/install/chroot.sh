@@ -1,9 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the chroot scripts: a fresh Debian 12 minbase chroot at $root
-# (logs in $work), from the mirror this machine uses, with proc, sys and dev
-# mounted. The caller calls drop_chroot in its EXIT trap.
+# Sourced by the chroot scripts: a fresh minbase chroot of Debian $release
+# (bookworm, the default, or trixie) at $root (logs in $work), from the mirrors
+# this machine uses, with proc, sys and dev mounted. The caller calls
+# drop_chroot in its EXIT trap.
+release="${release:-bookworm}"
+case "$release" in
+  bookworm | trixie) ;;
+  *) echo "unknown release '$release': bookworm (Debian 12) or trixie (Debian 13)" >&2; exit 2 ;;
+esac
 sources=/etc/apt/sources.list.d/debian.sources
+# The first URIs is the archive, the one of the -security suite its security mirror.
 mirror="$(awk '/^URIs:/ {print $2; exit}' "$sources")"
+security="$(awk '/^URIs:/ {u = $2} /^Suites:.*-security/ {print u; exit}' "$sources")"
+security="${security:-http://deb.debian.org/debian-security}"
 mounts=()
 
 # Unmounts what was mounted and removes the chroot (KEEP=1 keeps it).
@@ -24,10 +33,26 @@ fresh_chroot() {
     rm -rf --one-file-system "$root"
   fi
   mkdir -p "$work"
-  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+  if ! command -v debootstrap >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
+      --no-install-recommends debootstrap >"$work/debootstrap.log" 2>&1
+  fi
+  debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -20 "$work/debootstrap.log"; exit 1; }
   rm -f "$root/etc/apt/sources.list"
-  cp "$sources" "$root/etc/apt/sources.list.d/debian.sources"
+  cat >"$root/etc/apt/sources.list.d/debian.sources" <<SOURCES
+Types: deb
+URIs: $mirror
+Suites: $release $release-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: $security
+Suites: $release-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   mount -t proc proc "$root/proc" && mounts+=("$root/proc")
   mount --bind /sys "$root/sys" && mounts+=("$root/sys")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The package as a player gets it, checked in a fresh Debian 12 chroot (not part
-# of CI: it takes minutes and needs Debian's package mirror). As root:
-#   bash tests/install/install-check.sh [orvo-sudoku_*.deb]   (default: from build/deb/)
-# 1. debootstrap --variant=minbase bookworm into build/install-check/root;
+# The package as a player gets it, checked in a fresh Debian 12 or 13 chroot (not
+# part of CI: it takes minutes and needs Debian's package mirror). As root:
+#   bash tests/install/install-check.sh [bookworm|trixie] [orvo-sudoku_*.deb]
+# (defaults: bookworm, the package in build/deb/)
+# 1. debootstrap --variant=minbase RELEASE into build/install-check/root;
 # 2. apt-get install ./orvo-sudoku_*.deb without recommends: Depends alone must
 #    bring everything (lists the packages pulled and the sizes);
 # 3. sudoku-engine generate, solve and check inside the chroot;
@@ -17,6 +18,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 
+release=bookworm
+case "${1:-}" in bookworm | trixie) release=$1 && shift ;; esac
 deb="$(realpath "${1:-$(ls build/deb/orvo-sudoku_*_amd64.deb)}")"
 work="$PWD/build/install-check"
 root="$work/root"
@@ -35,7 +38,7 @@ source tests/install/chroot.sh
 
 trap drop_chroot EXIT
 
-echo "== debootstrap --variant=minbase bookworm from $mirror"
+echo "== debootstrap --variant=minbase $release from $mirror"
 t0=$SECONDS
 fresh_chroot
 echo "   done in $((SECONDS - t0)) s"

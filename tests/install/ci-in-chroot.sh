@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# What CI runs, on a fresh Debian 12 or 13 as a new contributor has it (not part
+# of CI, which runs on Debian 12 machines). As root:
+#   bash tests/install/ci-in-chroot.sh [bookworm|trixie]      (default: trixie)
+# 1. debootstrap --variant=minbase RELEASE into build/ci-RELEASE/root;
+# 2. a clean clone of the committed tree (HEAD) in /src there;
+# 3. bash scripts/setup.sh (timed), then bash .ci/run: both builds and both
+#    test runs, the e2e on an Xvfb server of the chroot's own;
+# 4. with PACKAGE=1 also scripts/build-deb.sh (that release's debhelper and
+#    lintian), leaving the .deb in build/ci-RELEASE/ for install-check.sh.
+# Logs in build/ci-RELEASE/. KEEP=1 keeps the chroot afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
+release="${1:-trixie}"
+work="$PWD/build/ci-$release"
+root="$work/root"
+source tests/install/chroot.sh
+
+trap drop_chroot EXIT
+echo "== debootstrap --variant=minbase $release from $mirror"
+t0=$SECONDS
+fresh_chroot
+echo "   done in $((SECONDS - t0)) s"
+in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
+  LANG=C.UTF-8 HOME=/root TERM=dumb "$@"; }
+echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"
+
+git clone -q --no-checkout . "$root/src"
+git -C "$root/src" checkout -q --detach "$(git rev-parse HEAD)"
+echo "== clean clone of $(git rev-parse --short HEAD) in /src"
+
+echo "== bash scripts/setup.sh"
+t0=$SECONDS
+in_root sh -c 'cd /src && bash scripts/setup.sh' >"$work/setup.log" 2>&1 ||
+  { tail -30 "$work/setup.log"; exit 1; }
+echo "   done in $((SECONDS - t0)) s: $(grep -E '^[0-9]+ upgraded' "$work/setup.log" | tail -1)"
+echo "   $(in_root sh -c 'g++ --version | head -1; clang --version | head -1; cmake --version | head -1' | paste -sd';')"
+echo "   Qt $(in_root dpkg-query -W -f='${Version}' qt6-base-dev)," \
+  "AppStream $(in_root dpkg-query -W -f='${Version}' appstream)"
+
+echo "== bash .ci/run (log: $work/ci.log)"
+t0=$SECONDS
+status=0
+in_root sh -c 'cd /src && bash .ci/run' >"$work/ci.log" 2>&1 || status=$?
+# One summary line per CTest run: the normal build, then the sanitizer build.
+grep -E 'tests passed|tests failed|The following tests FAILED|^[[:space:]]+[0-9]+ - ' "$work/ci.log" | sed 's/^/   /'
+grep -E '(warning|error):' "$work/ci.log" | sort -u | head -20 | sed 's/^/   /'
+echo "   finished in $((SECONDS - t0)) s with status $status"
+[ "$status" -eq 0 ] || { tail -40 "$work/ci.log"; echo "FAIL: .ci/run on $release" >&2; exit 1; }
+
+if [ "${PACKAGE:-0}" = 1 ]; then
+  echo "== bash scripts/build-deb.sh (log: $work/deb.log)"
+  t0=$SECONDS
+  in_root sh -c 'cd /src && bash scripts/build-deb.sh' >"$work/deb.log" 2>&1 ||
+    { tail -40 "$work/deb.log"; echo "FAIL: build-deb.sh on $release" >&2; exit 1; }
+  grep -E '^(package files|lintian)|^[NO]: ' "$work/deb.log" | sed 's/^/   /'
+  cp "$root"/src/build/deb/orvo-sudoku_*.deb "$work/"
+  echo "   built in $((SECONDS - t0)) s: $(ls "$work"/orvo-sudoku_*_amd64.deb | grep -v dbgsym)"
+fi
+echo "ci in $release chroot: ok"
