@@ -440,9 +440,11 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
 constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
-// Enough for any real puzzle many times over; the rare sparse grid that
-// needs more is left to the exact tests of the pruned search.
-constexpr std::int64_t kCountNodes = 2000;
+// Guesses the count may take: a few tenths of a millisecond at most. Real
+// puzzles need far fewer (qqwing's expert ones under 100); the rare grid
+// that needs more, mostly a sparse one without a completion, is left to the
+// exact tests of the pruned search.
+constexpr std::int64_t kCountNodes = 500;
 
 int EmptyBoxes(const std::uint8_t work[81]) {
     std::uint16_t given = 0;
