@@ -12,10 +12,11 @@
 // one completion is its answer, none leaves the grid unchanged, and only with
 // two or more does SolveGrid's own order decide (SolveGridBounded's search).
 //
-// The counter keeps the candidates of each empty cell as bits, places naked
-// singles as they appear and hidden singles (a digit with one place left in a
-// row, column or box) until neither is left, then guesses on a cell with the
-// fewest candidates, trying each in turn, and stops at the second completion.
+// The counter keeps, for each digit, a bit mask of the cells where it may
+// still go; fills naked singles (a cell with one candidate left) and hidden
+// singles (a digit with one place left in a row, column or box) until
+// neither is left; then guesses on a cell with the fewest candidates, trying
+// each in turn, and stops at the second completion.
 #pragma once
 
 #include <cstdint>
