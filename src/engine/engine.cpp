@@ -473,18 +473,17 @@ bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid) {
 }
 
 bool RepeatsADigit(const std::uint8_t work[81]) {
-    std::uint16_t seen[27] = {};
+    // Without a branch per cell: an empty cell's bit 0 is dropped at the end.
+    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {}, clash = 0;
     for (int i = 0; i < 81; ++i) {
-        if (!work[i]) continue;
         const auto bit = static_cast<std::uint16_t>(1u << work[i]);
         const TCellPlace p = kPlaces[i];
-        std::uint16_t* units[3] = {&seen[p.row], &seen[9 + p.col], &seen[18 + p.box]};
-        for (std::uint16_t* unit : units) {
-            if (*unit & bit) return true;
-            *unit |= bit;
-        }
+        clash |= static_cast<std::uint16_t>((rows[p.row] | cols[p.col] | boxes[p.box]) & bit);
+        rows[p.row] |= bit;
+        cols[p.col] |= bit;
+        boxes[p.box] |= bit;
     }
-    return false;
+    return (clash & kAllDigits) != 0;
 }
 
 } // namespace

@@ -88,10 +88,10 @@ struct TState {
     // false when it has no place left in one. Sets `any` when it filled one.
     bool HiddenSingles(int d, std::uint32_t bands, bool& any) {
         // One unit: its places and whether d is in it already.
+        // Mostly neither: one test for both, which the branch predictor gets right.
         const auto unit = [&](int band, std::uint32_t where, bool done) {
-            if (done) return true;
+            if (done | ((where & (where - 1)) != 0)) return true;
             if (where == 0) return false;
-            if (where & (where - 1)) return true;
             Place(d, band, std::countr_zero(where));
             any = true;
             return true;
