@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "completion.h"
+#include "fast_solver.h"
 #include "solver_state.h"
 
 #include <algorithm>
@@ -441,20 +442,50 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
 constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
+// Guesses the count may take: a few tenths of a millisecond at most. Real
+// puzzles need far fewer (qqwing's expert ones under 100); the rare grid
+// that needs more, mostly a sparse one without a completion, is left to the
+// exact tests of the pruned search.
+constexpr std::int64_t kCountNodes = 500;
 
-bool RepeatsADigit(const std::uint8_t work[81]) {
-    std::uint16_t seen[27] = {};
-    for (int i = 0; i < 81; ++i) {
-        if (!work[i]) continue;
-        const auto bit = static_cast<std::uint16_t>(1u << work[i]);
-        const TCellPlace p = kPlaces[i];
-        std::uint16_t* units[3] = {&seen[p.row], &seen[9 + p.col], &seen[18 + p.box]};
-        for (std::uint16_t* unit : units) {
-            if (*unit & bit) return true;
-            *unit |= bit;
-        }
+int EmptyBoxes(const std::uint8_t work[81]) {
+    std::uint16_t given = 0;
+    for (int i = 0; i < 81; ++i)
+        if (work[i]) given |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
+    return 9 - std::popcount(given);
+}
+
+// A grid with exactly one completion has that one for its answer, and a grid
+// with none stays as it is, whatever the search (see fast_solver.h). False,
+// with grid untouched, when it has more than one or the count gave up.
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid) {
+    std::uint8_t only[81];
+    switch (detail::CountCompletions(work, only, nullptr, kCountNodes)) {
+    case detail::TCompletionCount::kOne:
+        for (int i = 0; i < 81; ++i)
+            grid[i / 9][i % 9] = only[i];
+        return true;
+    case detail::TCompletionCount::kNone:
+        return true;
+    case detail::TCompletionCount::kMany: // SolveGrid's own order decides
+    case detail::TCompletionCount::kUnknown:
+        break;
     }
     return false;
+}
+
+bool RepeatsADigit(const std::uint8_t work[81]) {
+    // Without a branch per cell: an empty cell's bit 0 is dropped at the end.
+    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {}, clash = 0;
+    for (int i = 0; i < 81; ++i) {
+        const auto bit = static_cast<std::uint16_t>(1u << work[i]);
+        const TCellPlace p = kPlaces[i];
+        clash |= static_cast<std::uint16_t>((rows[p.row] | cols[p.col] | boxes[p.box]) & bit);
+        rows[p.row] |= bit;
+        cols[p.col] |= bit;
+        boxes[p.box] |= bit;
+    }
+    return (clash & kAllDigits) != 0;
 }
 
 } // namespace
@@ -474,11 +505,21 @@ void SolveGridBounded(TGrid& grid) {
         SolveGrid(grid);
         return;
     }
+    // Real puzzles leave few boxes without a given and nearly all have exactly
+    // one completion: the count decides them in microseconds. Grids with many
+    // empty boxes, such as the seeded ones, nearly always have many
+    // completions, and SolveGrid's own short search is cheaper there than a
+    // count that must find two before it hands over. Either order gives the
+    // same answer.
+    const bool countFirst = EmptyBoxes(work) < 4;
+    if (countFirst && AnsweredByCount(work, grid)) return;
     // Nearly every grid with a completion within easy reach (every seeded one
     // but about one in a thousand) is done within the limit at full speed;
     // only the rest pay for the exact tests, starting over.
     TSolveStats stats;
-    if (!detail::SolveGridWithin(grid, stats, kPlainPasses)) detail::SolveGridPruned(grid, stats);
+    if (detail::SolveGridWithin(grid, stats, kPlainPasses)) return;
+    if (!countFirst && AnsweredByCount(work, grid)) return;
+    detail::SolveGridPruned(grid, stats);
 }
 
 namespace detail {

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Times the engine tool's solve in-process, grid by grid: reads grid lines
+// from standard input and prints the median, mean and worst time per grid of
+// SolveGridBounded (what the tool runs) and of the completion count it starts
+// with, each the best of a few runs so that another process's time slice
+// counts less. Also how many grids had one, none or several completions.
+//
+//   engine-solve-times [--runs R] < grids.txt   (default R 5)
+
+#include "engine.h"
+#include "fast_solver.h"
+#include "grid_io.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+template <typename Fn> double BestMicros(int runs, Fn fn) {
+    double best = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = TClock::now();
+        fn();
+        best =
+            std::min(best, std::chrono::duration<double, std::micro>(TClock::now() - t0).count());
+    }
+    return best;
+}
+
+void Report(const char* what, std::vector<double> us) {
+    std::sort(us.begin(), us.end());
+    double sum = 0;
+    for (const double t : us)
+        sum += t;
+    std::printf("%-26s median %8.2f us   mean %8.2f us   worst %10.2f us\n", what,
+                us[us.size() / 2], sum / static_cast<double>(us.size()), us.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
+    std::vector<engine::TGrid> grids;
+    std::string line, error;
+    for (std::size_t n = 1; std::getline(std::cin, line); ++n) {
+        engine::TGrid g;
+        if (!gridio::ParseGridLine(line, g, error)) {
+            std::fprintf(stderr, "line %zu: %s\n", n, error.c_str());
+            return 1;
+        }
+        grids.push_back(g);
+    }
+    if (grids.empty()) {
+        std::fprintf(stderr, "no grids on standard input\n");
+        return 1;
+    }
+
+    std::vector<double> solve, count;
+    int kinds[4] = {};
+    for (const engine::TGrid& grid : grids) {
+        std::uint8_t cells[81], out[81];
+        for (int i = 0; i < 81; ++i)
+            cells[i] = static_cast<std::uint8_t>(grid[i / 9][i % 9]);
+        engine::detail::TCompletionCount kind{};
+        count.push_back(BestMicros(runs, [&] {
+            kind = engine::detail::CountCompletions(cells, out);
+            asm volatile("" : : "r"(out) : "memory");
+        }));
+        ++kinds[static_cast<int>(kind)];
+        solve.push_back(BestMicros(runs, [&] {
+            engine::TGrid g = grid;
+            engine::SolveGridBounded(g);
+            asm volatile("" : : "r"(&g) : "memory");
+        }));
+    }
+    std::printf("%zu grids (one completion %d, none %d, several %d), best of %d runs each\n",
+                grids.size(), kinds[1], kinds[0], kinds[2], runs);
+    Report("CountCompletions", count);
+    Report("SolveGridBounded (tool)", solve);
+    return 0;
+}

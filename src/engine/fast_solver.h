@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fast exact count of a grid's completions, up to two, for the engine
+// tool's solve.
+//
+// SolveGrid's search is exhaustive: on a grid without a repeated digit it ends
+// on the first completion in its own order of guesses, or leaves the grid as
+// it was when there is none. Where a grid has exactly one completion, the
+// order does not matter: every exact method finds that one, so it is the
+// completion SolveGrid reaches first. Most real puzzles are made to have
+// exactly one, and on them SolveGrid's passes guess far more than a search
+// that looks for hidden singles too. So the tool asks this counter first:
+// one completion is its answer, none leaves the grid unchanged, and only with
+// two or more does SolveGrid's own order decide (SolveGridBounded's search).
+//
+// The counter keeps, for each digit, a bit mask of the cells where it may
+// still go; fills naked singles (a cell with one candidate left) and hidden
+// singles (a digit with one place left in a row, column or box) until
+// neither is left; then guesses on a cell with the fewest candidates, trying
+// each in turn, and stops at the second completion.
+#pragma once
+
+#include <cstdint>
+
+namespace engine::detail {
+
+enum class TCompletionCount {
+    kNone,
+    kOne,
+    kMany,    // two or more
+    kUnknown, // the search met its node limit first
+};
+
+// Counts the completions of grid (81 cells, row-major, 0 = empty, 1..9 a
+// digit) up to two. A digit repeated in a row, column or box means none.
+// first receives the completion found first (for kOne, the only one) and,
+// when given, second receives another one for kMany; neither is written
+// otherwise. maxNodes bounds the guesses the search may take before it gives
+// up with kUnknown: proving that a very sparse grid has no completion can
+// take singles alone a long time, where other tests do better.
+TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
+                                  std::uint8_t* second = nullptr,
+                                  std::int64_t maxNodes = INT64_MAX);
+
+} // namespace engine::detail

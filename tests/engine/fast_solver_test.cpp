@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The completion count against independent evidence (the completion a puzzle
+// was cut from, two completions that differ, FindCompletion), and the tool's
+// solve, which answers from it, against SolveGrid on many made puzzles.
+
+#include "completion.h"
+#include "engine.h"
+#include "fast_solver.h"
+#include "fixed_random.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <random>
+
+using engine::detail::CountCompletions;
+using engine::detail::TCompletionCount;
+using testing_support::Grid;
+using testing_support::IsCompleteSolution;
+using testing_support::Keeps;
+using testing_support::Text;
+
+namespace {
+
+const char* const kSolved = "123456789456789123789123456"
+                            "214365897365897214897214365"
+                            "531642978642978531978531642";
+
+void ToCells(const engine::TGrid& g, std::uint8_t cells[81]) {
+    for (int i = 0; i < 81; ++i)
+        cells[i] = static_cast<std::uint8_t>(g[i / 9][i % 9]);
+}
+
+engine::TGrid FromCells(const std::uint8_t cells[81]) {
+    engine::TGrid g{};
+    for (int i = 0; i < 81; ++i)
+        g[i / 9][i % 9] = cells[i];
+    return g;
+}
+
+TCompletionCount Count(const engine::TGrid& g, engine::TGrid* first = nullptr,
+                       engine::TGrid* second = nullptr, std::int64_t maxNodes = INT64_MAX) {
+    std::uint8_t cells[81], a[81], b[81];
+    ToCells(g, cells);
+    std::memset(a, 0, 81);
+    std::memset(b, 0, 81);
+    const TCompletionCount kind = CountCompletions(cells, a, b, maxNodes);
+    if (first) *first = FromCells(a);
+    if (second) *second = FromCells(b);
+    return kind;
+}
+
+bool Repeats(const engine::TGrid& g, int cell, int digit) {
+    const int r = cell / 9, c = cell % 9;
+    for (int k = 0; k < 9; ++k)
+        if (g[r][k] == digit || g[k][c] == digit ||
+            g[r / 3 * 3 + k / 3][c / 3 * 3 + k % 3] == digit)
+            return true;
+    return false;
+}
+
+TEST(CountCompletions, SmallCases) {
+    std::string oneEmpty = kSolved, twoRows = kSolved, deadEnd(81, '.');
+    oneEmpty[40] = '.';
+    // Rows 1 and 2 can trade places.
+    std::fill(twoRows.begin(), twoRows.begin() + 18, '.');
+    // Row 1 holds 1 to 8, column 9 a 9 in row 5: (1, 9) has no candidate.
+    for (int c = 0; c < 8; ++c)
+        deadEnd[c] = static_cast<char>('1' + c);
+    deadEnd[4 * 9 + 8] = '9';
+    const struct {
+        std::string grid;
+        TCompletionCount kind;
+    } cases[] = {
+        {kSolved, TCompletionCount::kOne},
+        {oneEmpty, TCompletionCount::kOne},
+        {twoRows, TCompletionCount::kMany},
+        {std::string(81, '.'), TCompletionCount::kMany},
+        {deadEnd, TCompletionCount::kNone},
+        {"11" + std::string(79, '.'), TCompletionCount::kNone}, // a repeat
+        {"1........1" + std::string(71, '.'), TCompletionCount::kNone},
+        {"1.........1" + std::string(70, '.'), TCompletionCount::kNone},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.grid);
+        const engine::TGrid g = Grid(tc.grid);
+        engine::TGrid first{}, second{};
+        ASSERT_EQ(Count(g, &first, &second), tc.kind);
+        if (tc.kind == TCompletionCount::kNone) {
+            EXPECT_EQ(Text(first), std::string(81, '.')); // nothing written
+            continue;
+        }
+        EXPECT_TRUE(IsCompleteSolution(first));
+        EXPECT_TRUE(Keeps(g, first));
+        if (tc.kind == TCompletionCount::kOne) {
+            EXPECT_EQ(Text(first), kSolved);
+            EXPECT_EQ(Text(second), std::string(81, '.'));
+        } else {
+            EXPECT_TRUE(IsCompleteSolution(second));
+            EXPECT_TRUE(Keeps(g, second));
+            EXPECT_NE(Text(first), Text(second));
+        }
+    }
+}
+
+TEST(CountCompletions, GivesUpAtTheNodeLimitWithoutWriting) {
+    engine::TGrid first{};
+    // The empty grid needs guesses; none are allowed.
+    EXPECT_EQ(Count(engine::TGrid{}, &first, nullptr, 0), TCompletionCount::kUnknown);
+    EXPECT_EQ(Text(first), std::string(81, '.'));
+    // Singles alone decide this one: no guess, no limit met.
+    std::string oneEmpty = kSolved;
+    oneEmpty[80] = '.';
+    EXPECT_EQ(Count(Grid(oneEmpty), &first, nullptr, 0), TCompletionCount::kOne);
+}
+
+// Puzzles made from seeded solutions: minimal ones (no given can go without
+// a second completion appearing), random cuts from nearly full to sparse
+// that have one, several or no completions, and minimal ones with one given
+// changed, mostly without a completion. Each count is checked against
+// evidence of its own, and the tool's solve against SolveGrid wherever
+// SolveGrid finishes within a generous pass limit.
+TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
+    engine::TFixedRandom seeding(18);
+    std::mt19937_64 rng(18);
+    int kinds[4] = {}, compared = 0, beyondLimit = 0;
+
+    const auto check = [&](const engine::TGrid& puzzle, const engine::TGrid* cutFrom) {
+        SCOPED_TRACE(Text(puzzle));
+        engine::TGrid first{}, second{};
+        const TCompletionCount kind = Count(puzzle, &first, &second);
+        ++kinds[static_cast<int>(kind)];
+        std::uint8_t cells[81], any[81];
+        ToCells(puzzle, cells);
+        switch (kind) {
+        case TCompletionCount::kNone:
+            ASSERT_FALSE(engine::detail::FindCompletion(cells, any));
+            break;
+        case TCompletionCount::kOne:
+            ASSERT_TRUE(IsCompleteSolution(first));
+            ASSERT_TRUE(Keeps(puzzle, first));
+            // The grid it was cut from is a completion: if there is one, it's that.
+            if (cutFrom) {
+                ASSERT_EQ(Text(first), Text(*cutFrom));
+            }
+            break;
+        case TCompletionCount::kMany:
+            ASSERT_TRUE(IsCompleteSolution(first) && IsCompleteSolution(second));
+            ASSERT_TRUE(Keeps(puzzle, first) && Keeps(puzzle, second));
+            ASSERT_NE(Text(first), Text(second));
+            break;
+        case TCompletionCount::kUnknown:
+            FAIL() << "no node limit was given";
+        }
+        engine::TGrid bounded = puzzle, plain = puzzle;
+        engine::SolveGridBounded(bounded);
+        if (kind == TCompletionCount::kOne) {
+            ASSERT_EQ(Text(bounded), Text(first));
+        }
+        if (kind == TCompletionCount::kNone) {
+            ASSERT_EQ(Text(bounded), Text(puzzle));
+        }
+        engine::TSolveStats stats;
+        if (engine::detail::SolveGridWithin(plain, stats, 200'000)) {
+            ASSERT_EQ(Text(bounded), Text(plain));
+            ++compared;
+        } else {
+            ++beyondLimit;
+        }
+    };
+
+    std::vector<int> order(81);
+    std::iota(order.begin(), order.end(), 0);
+    for (int k = 0; k < 300; ++k) {
+        engine::TGrid solution;
+        engine::SeedDiagonalBoxes(solution, seeding);
+        engine::SolveGrid(solution);
+
+        // A minimal puzzle: drop givens in random order while one completion is left.
+        engine::TGrid puzzle = solution;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (const int i : order) {
+            const int keep = puzzle[i / 9][i % 9];
+            puzzle[i / 9][i % 9] = 0;
+            if (Count(puzzle) != TCompletionCount::kOne) puzzle[i / 9][i % 9] = keep;
+        }
+        check(puzzle, &solution);
+
+        // The same with one given changed to a digit that repeats nothing.
+        for (int tries = 0; tries < 100; ++tries) {
+            const int i = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
+            engine::TGrid changed = puzzle;
+            if (changed[i / 9][i % 9] == 0 || changed[i / 9][i % 9] == d) continue;
+            changed[i / 9][i % 9] = 0;
+            if (Repeats(changed, i, d)) continue;
+            changed[i / 9][i % 9] = d;
+            check(changed, nullptr);
+            break;
+        }
+
+        // Random cuts, from nearly full to sparse.
+        for (int keep = 20 + k % 7; keep <= 75; keep += 11) {
+            std::shuffle(order.begin(), order.end(), rng);
+            engine::TGrid cut = solution;
+            for (int j = keep; j < 81; ++j)
+                cut[order[j] / 9][order[j] % 9] = 0;
+            check(cut, &solution);
+        }
+        if (HasFatalFailure()) return;
+    }
+    // Every kind was met often, and SolveGrid finished nearly everywhere.
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kOne)], 1000);
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kMany)], 300);
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kNone)], 50);
+    EXPECT_GT(compared, 20 * beyondLimit);
+}
+
+// Seeded grids have many completions: the count says so and proves it, and
+// the tool's solve keeps SolveGrid's answer.
+TEST(CountCompletions, SeededGridsHaveMany) {
+    engine::TFixedRandom seeding(81);
+    for (int k = 0; k < 500; ++k) {
+        engine::TGrid seeded;
+        engine::SeedDiagonalBoxes(seeded, seeding);
+        engine::TGrid first{}, second{};
+        ASSERT_EQ(Count(seeded, &first, &second), TCompletionCount::kMany) << Text(seeded);
+        ASSERT_TRUE(Keeps(seeded, first) && Keeps(seeded, second));
+        engine::TGrid plain = seeded, bounded = seeded;
+        engine::SolveGrid(plain);
+        engine::SolveGridBounded(bounded);
+        ASSERT_EQ(Text(bounded), Text(plain)) << Text(seeded);
+    }
+}
+
+} // namespace
