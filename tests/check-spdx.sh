@@ -23,7 +23,7 @@ bad=0
 checked=0
 while IFS= read -r -d '' f; do
   case "$f" in
-    LICENSE | *.md | *.png | tests/fuzz/regressions/* | tests/app/installed-files.txt) continue ;;
+    LICENSE | *.md | *.png | *.json | tests/fuzz/regressions/* | tests/app/installed-files.txt) continue ;;
     debian/changelog | debian/copyright | debian/source/format) continue ;;
   esac
   # Deleted from the working tree but not yet from the index: nothing to read.

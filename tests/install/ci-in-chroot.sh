@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What CI runs, on a fresh Debian 12 or 13 as a new contributor has it (not part
 # of CI, which runs on Debian 12 machines). As root:
 #   bash tests/install/ci-in-chroot.sh [bookworm|trixie]      (default: trixie)
