@@ -15,6 +15,7 @@
 using testing_support::Grid;
 using testing_support::IsCompleteSolution;
 using testing_support::Keeps;
+using testing_support::Repeats;
 using testing_support::Text;
 
 namespace {
@@ -28,15 +29,6 @@ bool HasCompletion(const engine::TGrid& g, engine::TGrid* completion = nullptr) 
         for (int i = 0; i < 81; ++i)
             (*completion)[i / 9][i % 9] = out[i];
     return true;
-}
-
-bool Repeats(const engine::TGrid& g, int cell, int digit) {
-    const int r = cell / 9, c = cell % 9;
-    for (int k = 0; k < 9; ++k)
-        if (g[r][k] == digit || g[k][c] == digit ||
-            g[r / 3 * 3 + k / 3][c / 3 * 3 + k % 3] == digit)
-            return true;
-    return false;
 }
 
 // Up to `digits` random digits, each only where it repeats nothing.

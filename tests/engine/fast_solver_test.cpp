@@ -21,13 +21,11 @@ using engine::detail::TCompletionCount;
 using testing_support::Grid;
 using testing_support::IsCompleteSolution;
 using testing_support::Keeps;
+using testing_support::kSolved;
+using testing_support::Repeats;
 using testing_support::Text;
 
 namespace {
-
-const char* const kSolved = "123456789456789123789123456"
-                            "214365897365897214897214365"
-                            "531642978642978531978531642";
 
 void ToCells(const engine::TGrid& g, std::uint8_t cells[81]) {
     for (int i = 0; i < 81; ++i)
@@ -51,15 +49,6 @@ TCompletionCount Count(const engine::TGrid& g, engine::TGrid* first = nullptr,
     if (first) *first = FromCells(a);
     if (second) *second = FromCells(b);
     return kind;
-}
-
-bool Repeats(const engine::TGrid& g, int cell, int digit) {
-    const int r = cell / 9, c = cell % 9;
-    for (int k = 0; k < 9; ++k)
-        if (g[r][k] == digit || g[k][c] == digit ||
-            g[r / 3 * 3 + k / 3][c / 3 * 3 + k % 3] == digit)
-            return true;
-    return false;
 }
 
 TEST(CountCompletions, SmallCases) {

@@ -12,13 +12,10 @@
 using testing_support::Grid;
 using testing_support::IsCompleteSolution;
 using testing_support::Keeps;
+using testing_support::kSolved;
 using testing_support::Text;
 
 namespace {
-
-const char* const kSolved = "123456789456789123789123456"
-                            "214365897365897214897214365"
-                            "531642978642978531978531642";
 
 TEST(Candidates, RecordOperationsKeepTheCount) {
     engine::TCandidates c{5, 0x3FE};

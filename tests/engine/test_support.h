@@ -62,4 +62,19 @@ inline bool Keeps(const engine::TGrid& part, const engine::TGrid& whole) {
     return true;
 }
 
+// A complete, valid grid.
+inline const char* const kSolved = "123456789456789123789123456"
+                                   "214365897365897214897214365"
+                                   "531642978642978531978531642";
+
+// Whether digit already stands in the row, column or box of cell (0..80).
+inline bool Repeats(const engine::TGrid& g, int cell, int digit) {
+    const int r = cell / 9, c = cell % 9;
+    for (int k = 0; k < 9; ++k)
+        if (g[r][k] == digit || g[k][c] == digit ||
+            g[r / 3 * 3 + k / 3][c / 3 * 3 + k % 3] == digit)
+            return true;
+    return false;
+}
+
 } // namespace testing_support
