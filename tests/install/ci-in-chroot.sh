@@ -44,9 +44,10 @@ echo "== bash .ci/run (log: $work/ci.log)"
 t0=$SECONDS
 status=0
 in_root sh -c 'cd /src && bash .ci/run' >"$work/ci.log" 2>&1 || status=$?
-# One summary line per CTest run: the normal build, then the sanitizer build.
-grep -E 'tests passed|tests failed|The following tests FAILED|^[[:space:]]+[0-9]+ - ' "$work/ci.log" | sed 's/^/   /'
-grep -E '(warning|error):' "$work/ci.log" | sort -u | head -20 | sed 's/^/   /'
+# One summary line per CTest run: the normal build, then the sanitizer build;
+# then any compiler warning. A grep that finds nothing must not end the script.
+grep -E 'tests passed|tests failed|The following tests FAILED|^[[:space:]]+[0-9]+ - ' "$work/ci.log" | sed 's/^/   /' || true
+grep -E '(warning|error):' "$work/ci.log" | sort -u | head -20 | sed 's/^/   /' || true
 echo "   finished in $((SECONDS - t0)) s with status $status"
 [ "$status" -eq 0 ] || { tail -40 "$work/ci.log"; echo "FAIL: .ci/run on $release" >&2; exit 1; }
 
