@@ -69,7 +69,15 @@ echo "package files: same as cmake --install"
 # fails. Then once more to list the overrides (those alone never fail).
 ls -l "orvo-sudoku_$version.dsc" "orvo-sudoku_$upstream.orig.tar.xz" \
   "orvo-sudoku_$version.debian.tar.xz"
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes"
+# debian/control follows the Policy of the current stable release (Debian 13);
+# Debian 12's lintian knows Policy only up to 4.6.2 and would call that version
+# newer than any it knows, so there, and only there, that one tag is let pass.
+suppress=()
+standards="$(sed -n 's/^Standards-Version: *//p' src/debian/control)"
+if ! grep -qF "\"$standards" /usr/share/lintian/data/debian-policy/releases.json; then
+  suppress=(--suppress-tags newer-standards-version)
+fi
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "${suppress[@]}" "$changes"
 echo "lintian: silent on $(grep -cE '\.(dsc|deb)$' <(sed -n '/^Files:/,/^[^ ]/p' "$changes")) files; overrides:"
 lintian --pedantic --display-info --show-overrides --fail-on none "$changes" | grep -E '^[NO]: ' || true
 
