@@ -23,10 +23,7 @@ dpkg-query -W -f='${Status}' debootstrap 2>/dev/null | grep -q 'ok installed' ||
 
 source tests/install/chroot.sh
 trap drop_chroot EXIT
-echo "== debootstrap --variant=minbase bookworm from $mirror"
-t0=$SECONDS
 fresh_chroot
-echo "   done in $((SECONDS - t0)) s"
 in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 \
   HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 

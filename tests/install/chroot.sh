@@ -24,7 +24,8 @@ drop_chroot() {
   if [ "${KEEP:-0}" != 1 ] && [ -d "$root" ]; then rm -rf --one-file-system "$root"; fi
 }
 
-# Removes what a previous run left, then debootstraps and mounts.
+# Removes what a previous run left, then debootstraps (saying so, and how long
+# it took) and mounts.
 fresh_chroot() {
   if [ -d "$root" ]; then
     for m in proc sys dev tmp/.X11-unix; do
@@ -37,8 +38,11 @@ fresh_chroot() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
       --no-install-recommends debootstrap >"$work/debootstrap.log" 2>&1
   fi
+  echo "== debootstrap --variant=minbase $release from $mirror"
+  local t0=$SECONDS
   debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -20 "$work/debootstrap.log"; exit 1; }
+  echo "   done in $((SECONDS - t0)) s"
   rm -f "$root/etc/apt/sources.list"
   cat >"$root/etc/apt/sources.list.d/debian.sources" <<SOURCES
 Types: deb

@@ -19,10 +19,7 @@ root="$work/root"
 source tests/install/chroot.sh
 
 trap drop_chroot EXIT
-echo "== debootstrap --variant=minbase $release from $mirror"
-t0=$SECONDS
 fresh_chroot
-echo "   done in $((SECONDS - t0)) s"
 in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
   LANG=C.UTF-8 HOME=/root TERM=dumb "$@"; }
 echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"

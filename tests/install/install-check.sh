@@ -38,10 +38,7 @@ source tests/install/chroot.sh
 
 trap drop_chroot EXIT
 
-echo "== debootstrap --variant=minbase $release from $mirror"
-t0=$SECONDS
 fresh_chroot
-echo "   done in $((SECONDS - t0)) s"
 # A user's PATH on Debian, with /usr/games (root's leaves it out).
 in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games:/usr/sbin:/sbin LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
