@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include "Unit1.h"
 #include "board_test_support.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -327,6 +329,38 @@ TEST_F(WindowTest, CheckBoardPraisesOnlyAFullBoardThatKeepsTheRules) {
     // Given up with those nine cells still empty: the solution shows and is praised.
     QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(Verdict(ClickAndAnswer(form->SpeedButton3).text), Verdict(kWin));
+}
+
+// The status bar's line is drawn whole (not cut short) and stays through a
+// game, its verdict and giving up.
+TEST_F(WindowTest, StatusBarShowsItsWholeLineThroughAGame) {
+    const QString line = QStringLiteral(" Valtrane - https://www.valtrane.example/");
+    // Width of the dark ink on the bar, which shows nothing but the line.
+    auto inkWidth = [&] {
+        const QImage bar = form->StatusBar1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int left = bar.width(), right = -1;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                if (qGray(bar.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left + 1;
+    };
+    const int width = QFontMetrics(form->StatusBar1->font()).boundingRect(line.trimmed()).width();
+    auto expectLine = [&](const char* when) {
+        EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(), line.toStdString()) << when;
+        EXPECT_NEAR(inkWidth(), width, 4) << when;
+    };
+    expectLine("at the start");
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    TSudokuCell* cell = FirstOpenCell();
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, kBelowMarks);
+    Type(Qt::Key_4);
+    EXPECT_TRUE(ClickAndAnswer(form->SpeedButton3).shown);
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    expectLine("after a game");
 }
 
 // An exception escaping a handler is reported in a modal box with the

@@ -223,7 +223,8 @@ class ShownDigits : public ::testing::Test {
             ASSERT_NE(a, nullptr);
             const QString value = a->text(QAccessible::Value);
             if (got.digit != 0)
-                EXPECT_EQ(value, QString::number(got.digit)) << "cell " << row << ", " << col;
+                EXPECT_EQ(value.toStdString(), std::to_string(got.digit))
+                    << "cell " << row << ", " << col;
             else
                 EXPECT_FALSE(value.contains(QRegularExpression(QStringLiteral("[0-9]"))))
                     << "cell " << row << ", " << col << " says " << value.toStdString();
