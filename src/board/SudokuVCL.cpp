@@ -298,6 +298,9 @@ void TSudokuPuzzle::ClearBoard() {
 
 void TSudokuPuzzle::NewGame(std::int32_t draws) {
     ClearBoard();
+    // ClearBoard took the selection's look away; the index goes with it, so a
+    // digit typed before the next press lands nowhere rather than unseen.
+    FSelectedIndex = 0;
     engine::SeedDiagonalBoxes(FSolution, *FRandom);
     engine::SolveGrid(FSolution);
     engine::ChooseGivens(draws, *FRandom, [this](std::int32_t row, std::int32_t col) {
@@ -323,6 +326,12 @@ void TSudokuPuzzle::GiveUp() {
 }
 
 bool TSudokuPuzzle::CheckBoard() {
+    // The rule check takes "empty" for one more value, so up to nine empty
+    // cells in different rows, columns and boxes would pass it: only a full
+    // board is a finished game.
+    for (const auto& row : FCells)
+        for (const TSudokuCell* cell : row)
+            if (cell->NumValue() == 0) return false;
     return engine::CheckBoard([this](std::int32_t row, std::int32_t col) {
         const TSudokuCell* cell = Cell(row, col);
         return cell ? cell->NumValue() : 0;

@@ -109,11 +109,12 @@ class TSudokuPuzzle : public TCustomControl {
     explicit TSudokuPuzzle(TComponent* AOwner);
     ~TSudokuPuzzle() override;
 
-    // Starts a new game with the given number of random draws for the givens.
+    // Starts a new game with the given number of random draws for the givens;
+    // no cell is selected until one is pressed.
     void NewGame(std::int32_t draws);
     // During a game, shows the solution in every cell; the game then ends.
     void GiveUp();
-    // True when no row, column or box shows the same value twice (empty cells count).
+    // True when every cell shows a digit and no row, column or box shows one twice.
     bool CheckBoard();
     // Puts 0..9 into the selected cell (0 empties it) during a game.
     void EnterNumber(std::int32_t digit);

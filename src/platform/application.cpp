@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
@@ -26,7 +27,7 @@ class TScreenCentring : public QObject {
             if (Framed()) {
                 Centre();
                 Finish();
-            } else if (++FTicks >= 150) {
+            } else if (FSinceShown.hasExpired(kFrameWaitMs)) {
                 Finish(); // no frame is coming
             }
         });
@@ -37,7 +38,10 @@ class TScreenCentring : public QObject {
         if (watched == FWindow &&
             (event->type() == QEvent::Show || event->type() == QEvent::Resize))
             Centre(); // the size may settle while the window is being shown
-        if (watched == FWindow && event->type() == QEvent::Show) FPoll.start();
+        if (watched == FWindow && event->type() == QEvent::Show) {
+            FSinceShown.start();
+            FPoll.start();
+        }
         return false;
     }
 
@@ -46,7 +50,15 @@ class TScreenCentring : public QObject {
         const QWindow* handle = FWindow->windowHandle();
         return handle ? handle->frameMargins() : QMargins();
     }
-    bool Framed() const { return !Frame().isNull(); }
+    // A frame puts the client area below a title bar or right of a border.
+    // Margins only to the right or below are no frame: without a window
+    // manager Qt derives them from the window's size on the server against
+    // its own, which differ for a moment while a resize is on its way, and
+    // moving by them would push the window off the centre for good.
+    bool Framed() const {
+        const QMargins frame = Frame();
+        return frame.top() > 0 || frame.left() > 0;
+    }
 
     void Centre() {
         QScreen* s = FWindow->screen();
@@ -66,9 +78,14 @@ class TScreenCentring : public QObject {
         deleteLater();
     }
 
+    // How long to wait for the window manager's frame: on a loaded machine
+    // it can come seconds after the window is shown; without a window manager
+    // it never comes, and polling ends.
+    static constexpr qint64 kFrameWaitMs = 30000;
+
     QWidget* FWindow;
     QTimer FPoll;
-    int FTicks = 0;
+    QElapsedTimer FSinceShown;
 };
 
 } // namespace

@@ -229,12 +229,18 @@ def main():
             fail("no message box after Check board")
         if os.environ.get("E2E_SHOTS"):
             run("import", "-window", "root", os.path.join(os.environ["E2E_SHOTS"], "check.png"))
-        geo = run("xdotool", "getwindowgeometry", str(box))
-        bx, by = (int(v) for v in geo.split("Position:")[1].split()[0].split(","))
-        bw, bh = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
+        # Mapped is not yet placed: the box may still be moved into the centre.
         sw, sh = (int(v) for v in run("xdotool", "getdisplaygeometry").split())
-        if abs(2 * bx + bw - sw) > 2 or abs(2 * by + bh - sh) > 2:
-            fail(f"message box at {bx},{by} {bw}x{bh} is not centred on {sw}x{sh}")
+        end = time.time() + LIMIT
+        while True:
+            geo = run("xdotool", "getwindowgeometry", str(box))
+            bx, by = (int(v) for v in geo.split("Position:")[1].split()[0].split(","))
+            bw, bh = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
+            if abs(2 * bx + bw - sw) <= 2 and abs(2 * by + bh - sh) <= 2:
+                break
+            if time.time() > end:
+                fail(f"message box at {bx},{by} {bw}x{bh} is not centred on {sw}x{sh}")
+            time.sleep(0.05)
         run("xdotool", "windowfocus", "--sync", str(box), check=False)
         run("xdotool", "key", "Return")
         end = time.time() + LIMIT

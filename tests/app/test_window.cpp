@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,14 +16,23 @@
 #include <QTimer>
 
 #include "Unit1.h"
+#include "board_test_support.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 const QString kWin = QStringLiteral("ยินดีด้วย คุณเล่นได้เก่งมาก");
 const QString kLose = QStringLiteral("เสียใจด้วยยังไม่ถูกต้อง");
+
+// A verdict named in English, for failure messages.
+std::string Verdict(const QString& text) {
+    return text == kWin ? "congratulations" : text == kLose ? "not right yet" : text.toStdString();
+}
 
 struct SeenBox {
     bool shown = false;
@@ -148,6 +158,49 @@ TEST_F(WindowTest, LevelChoiceGivesTheNumberOfDraws) {
     EXPECT_LE(givens, 40);
 }
 
+// Counts the numbers drawn for the givens: a new game re-seeds before the
+// seeding and again before the givens, which take two numbers (row, column)
+// per draw.
+class TCountingRandom : public engine::TRandom {
+  public:
+    void Randomize() override {
+        ++reseeds;
+        numbers = 0;
+    }
+    std::int32_t Random(std::int32_t n) override {
+        ++numbers;
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
+    }
+    int reseeds = 0, numbers = 0;
+
+  private:
+    std::mt19937_64 FEngine{22};
+};
+
+// Each level, then New game through its button: the board draws the givens
+// exactly 80, 60 or 40 times. Levels in an order where each differs from the
+// one before.
+TEST_F(WindowTest, EachLevelThenNewGameDrawsItsNumberOfGivens) {
+    auto owned = std::make_unique<TCountingRandom>();
+    TCountingRandom& counting = *owned;
+    Board().SetRandom(std::move(owned));
+    const struct {
+        QRadioButton* level;
+        int draws;
+    } levels[] = {{form->RadioButton1, 80}, {form->RadioButton3, 40}, {form->RadioButton2, 60},
+                  {form->RadioButton1, 80}, {form->RadioButton2, 60}, {form->RadioButton3, 40}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.level->objectName().toStdString());
+        QTest::mouseClick(l.level, Qt::LeftButton);
+        ASSERT_TRUE(l.level->isChecked());
+        counting.reseeds = 0;
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(counting.reseeds, 2);
+        EXPECT_EQ(counting.numbers, 2 * l.draws);
+        EXPECT_EQ(Board().Mode(), smPlay);
+    }
+}
+
 TEST_F(WindowTest, OnlyTheTenDigitCharactersReachTheBoard) {
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     TSudokuCell* cell = FirstOpenCell();
@@ -210,6 +263,104 @@ TEST_F(WindowTest, CheckBoardShowsTheVerdictInAModalBox) {
     ASSERT_TRUE(after.shown);
     EXPECT_EQ(after.text, kWin);
     EXPECT_EQ(after.icon, QMessageBox::NoIcon);
+}
+
+// Check board praises a full board that keeps the rules, whichever digits it
+// holds, and nothing else: not a board with empty cells, even when no two of
+// them share a row, column or box, which the rule check alone lets pass.
+TEST_F(WindowTest, CheckBoardPraisesOnlyAFullBoardThatKeepsTheRules) {
+    ScriptGivens(Board(), {{1, 2}}); // a single given: every other cell is typed
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(Board().Cell(1, 2)->FixedNum());
+    const engine::TGrid solution = Board().Solution();
+    auto with = [&](const std::function<void(engine::TGrid&)>& change) {
+        engine::TGrid grid = solution;
+        change(grid);
+        return grid;
+    };
+    // Nine cells, one in each row, column and box, the given not among them.
+    auto clearNine = [](engine::TGrid& g) {
+        for (int r = 0; r < 9; ++r)
+            g[r][3 * (r % 3) + r / 3] = 0;
+    };
+    // Two digits other than the given's, exchanged all over the board.
+    const int a = solution[0][1] % 9 + 1, b = a % 9 + 1;
+    auto relabel = [a, b](engine::TGrid& g) {
+        for (auto& row : g)
+            for (int& d : row)
+                d = d == a ? b : d == b ? a : d;
+    };
+    const struct {
+        const char* what;
+        engine::TGrid grid;
+        bool praised;
+    } cases[] = {
+        {"the solution typed in", solution, true},
+        {"one cell left empty", with([](engine::TGrid& g) { g[8][8] = 0; }), false},
+        {"nine empty cells in nine rows, columns and boxes", with(clearNine), false},
+        {"only the given", with([](engine::TGrid& g) {
+             for (int i = 0; i < 81; ++i)
+                 if (i != 1) g[i / 9][i % 9] = 0;
+         }),
+         false},
+        {"two digits of a row exchanged",
+         with([](engine::TGrid& g) { std::swap(g[4][0], g[4][1]); }), false},
+        {"another full board that keeps the rules", with(relabel), true},
+        {"nine empty cells again", with(clearNine), false},
+    };
+    auto show = [&](const engine::TGrid& grid) {
+        for (int r = 1; r <= 9; ++r)
+            for (int c = 1; c <= 9; ++c) {
+                TSudokuCell* cell = Board().Cell(r, c);
+                const int digit = grid[r - 1][c - 1];
+                if (cell->FixedNum() || cell->NumValue() == digit) continue;
+                QTest::mouseClick(cell, Qt::LeftButton, {}, kBelowMarks);
+                Type(Qt::Key(Qt::Key_0 + digit));
+                ASSERT_EQ(cell->NumValue(), digit);
+            }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.grid);
+        const SeenBox seen = ClickAndAnswer(form->SpeedButton3);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(Verdict(seen.text), Verdict(c.praised ? kWin : kLose));
+    }
+    // Given up with those nine cells still empty: the solution shows and is praised.
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(Verdict(ClickAndAnswer(form->SpeedButton3).text), Verdict(kWin));
+}
+
+// The status bar's line is drawn whole (not cut short) and stays through a
+// game, its verdict and giving up.
+TEST_F(WindowTest, StatusBarShowsItsWholeLineThroughAGame) {
+    const QString line = QStringLiteral(" Valtrane - https://www.valtrane.example/");
+    // Width of the dark ink on the bar, which shows nothing but the line.
+    auto inkWidth = [&] {
+        const QImage bar = form->StatusBar1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int left = bar.width(), right = -1;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                if (qGray(bar.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left + 1;
+    };
+    const int width = QFontMetrics(form->StatusBar1->font()).boundingRect(line.trimmed()).width();
+    auto expectLine = [&](const char* when) {
+        EXPECT_EQ(form->StatusBar1->currentMessage().toStdString(), line.toStdString()) << when;
+        EXPECT_NEAR(inkWidth(), width, 4) << when;
+    };
+    expectLine("at the start");
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    TSudokuCell* cell = FirstOpenCell();
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, kBelowMarks);
+    Type(Qt::Key_4);
+    EXPECT_TRUE(ClickAndAnswer(form->SpeedButton3).shown);
+    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+    expectLine("after a game");
 }
 
 // An exception escaping a handler is reported in a modal box with the
@@ -282,7 +433,9 @@ TEST_F(WindowTest, TitleLabelsLayTheirTextOutFromTheTop) {
         ASSERT_GE(first, 0) << "no text";
         const int above = first - bar.top(), below = bar.bottom() - last;
         EXPECT_GE(below - above, 2) << "ink rows " << first << ".." << last;
-        EXPECT_GE(above, 0);
+        // Marks above the letters (vowels, tone marks) are whole: a row of the
+        // bar's colour is left above them.
+        EXPECT_GE(above, 1) << "the text is cut off at the top of the bar";
     }
 }
 

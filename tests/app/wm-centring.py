@@ -18,6 +18,9 @@ GAME = sys.argv[1]
 D = display.Display()
 ROOT = D.screen().root
 SW, SH = D.screen().width_in_pixels, D.screen().height_in_pixels
+# How long to wait for the game or the window manager. Only a failing run
+# waits this long; a loaded machine can starve either for seconds.
+LIMIT = 60.0
 
 
 def fail(msg):
@@ -35,7 +38,7 @@ def windows_of(proc):
     return [int(w) for w in out.split()]
 
 
-def wait_for(what, predicate, timeout=10.0):
+def wait_for(what, predicate, timeout=LIMIT):
     end = time.time() + timeout
     while True:
         value = predicate()
@@ -59,27 +62,43 @@ def frame_of(wid):
             (left, right, top, bottom))
 
 
-def settled_frame(wid):
-    """The frame once it has stayed put for half a second."""
-    last, since = None, time.time()
-    end = time.time() + 10
-    while time.time() < end:
-        now = frame_of(wid)
-        if now != last:
-            last, since = now, time.time()
-        elif now is not None and time.time() - since >= 0.5:
-            return now
-        time.sleep(0.05)
-    fail(f"window {wid:#x} did not settle: {last}")
+def centred(frame):
+    """Centred to the pixel, as halves round down."""
+    x, y, w, h, _ = frame
+    return abs(2 * x + w - SW) <= 2 and abs(2 * y + h - SH) <= 2
 
 
 def check_centred(name, wid):
-    x, y, w, h, extents = settled_frame(wid)
+    """The frame ends centred and stays so.
+
+    The game centres a window by its client area when it shows it and moves it
+    once more when the frame is known; between the two, and for as long as the
+    game has no time to run on a loaded machine, the frame stands off centre.
+    So this waits for the centred frame as long as LIMIT allows, rather than
+    taking whatever stands still for a moment, then watches it stay put.
+    """
+    last = [None]
+
+    def now_centred():
+        last[0] = frame_of(wid)
+        return last[0] is not None and centred(last[0])
+
+    end = time.time() + LIMIT
+    while not now_centred():
+        if time.time() > end:
+            if last[0] is None:
+                fail(f"{name}: the window manager never gave it a frame")
+            x, y, w, h, extents = last[0]
+            fail(f"{name}: frame at {x},{y} {w}x{h} (extents {extents}) is not centred "
+                 f"on {SW}x{SH}")
+        time.sleep(0.05)
+    x, y, w, h, extents = last[0]
     if extents[2] == 0:
         fail(f"{name}: the window manager gave it no title bar: {extents}")
-    # Centred to the pixel, as halves round down.
-    if abs(2 * x + w - SW) > 2 or abs(2 * y + h - SH) > 2:
-        fail(f"{name}: frame at {x},{y} {w}x{h} (extents {extents}) is not centred on {SW}x{SH}")
+    for _ in range(10):
+        time.sleep(0.05)
+        if frame_of(wid) != last[0]:
+            fail(f"{name}: moved away from the centre to {frame_of(wid)}")
     print(f"{name}: frame {w}x{h} at {x},{y} (extents {extents}), centred", flush=True)
 
 
@@ -91,9 +110,17 @@ def answer_verdict(proc, main, name):
     click(main, 626, 179)  # Check board
     box = wait_for("the verdict box", lambda: [w for w in windows_of(proc) if w != main])[0]
     check_centred(name, box)
-    run("xdotool", "windowactivate", "--sync", str(box), check=False)
-    run("xdotool", "key", "Return")
-    wait_for("the verdict box to close", lambda: windows_of(proc) == [main])
+    # Enter reaches the box once the manager has given it the focus; on a
+    # loaded machine that can take longer than xdotool waits, so ask again.
+    end = time.time() + LIMIT
+    while windows_of(proc) != [main]:
+        if time.time() > end:
+            fail(f"{name}: did not close on Enter")
+        run("xdotool", "windowactivate", "--sync", str(box), check=False)
+        run("xdotool", "key", "Return", check=False)
+        gone = time.time() + 2.0
+        while windows_of(proc) != [main] and time.time() < gone:
+            time.sleep(0.05)
 
 
 def main():

@@ -244,8 +244,9 @@ TEST_F(BoardTest, ModeTable) {
 }
 
 // The givens are scripted so that the marked cell stays empty in the next
-// game (it must show no marks) and the old selection becomes a given there.
-TEST_F(BoardTest, NewGameDuringAGameLeavesNothingButTheSelectionIndex) {
+// game (it must show no marks) and the old selection becomes a given there,
+// then an open cell in the game after.
+TEST_F(BoardTest, NewGameDuringAGameLeavesNothingOfTheOldGameNotEvenTheSelection) {
     const int marked = IndexOf(1, 1), selected = IndexOf(1, 2);
     TScriptedGivens& script = ScriptGivens(*board, {{9, 9}, {5, 5}});
     board->NewGame(40);
@@ -263,7 +264,7 @@ TEST_F(BoardTest, NewGameDuringAGameLeavesNothingButTheSelectionIndex) {
     script.GivensNext({{1, 2}, {9, 1}});
     board->NewGame(60);
     EXPECT_EQ(board->Mode(), smPlay);
-    EXPECT_EQ(board->SelectedIndex(), selected) << "the index outlives the game";
+    EXPECT_EQ(board->SelectedIndex(), 0) << "the index outlived the game";
     EXPECT_TRUE(engine::CheckBoard(board->Solution()));
     ASSERT_TRUE(At(selected)->FixedNum());
     ASSERT_FALSE(At(marked)->FixedNum());
@@ -287,13 +288,18 @@ TEST_F(BoardTest, NewGameDuringAGameLeavesNothingButTheSelectionIndex) {
     for (int b = 1; b <= 9; ++b)
         EXPECT_LE(givens[b], 7) << "box " << b;
 
-    // A digit typed now goes to the old selection, shown or not, unless it is a given.
-    const int solution = board->Solution()[0][1];
-    board->EnterNumber(solution % 9 + 1);
-    EXPECT_EQ(At(selected)->NumValue(), solution) << "a digit went into a given";
+    // No cell is shown selected, so a digit typed before a press lands nowhere,
+    // also when the old selection is an open cell of the new game.
     script.GivensNext({{9, 9}});
     board->NewGame(80);
     ASSERT_FALSE(At(selected)->FixedNum());
+    board->EnterNumber(6);
+    for (int i = 1; i <= 81; ++i)
+        EXPECT_EQ(At(i)->NumValue(),
+                  At(i)->FixedNum() ? board->Solution()[(i - 1) / 9][(i - 1) % 9] : 0)
+            << "cell " << i;
+    EXPECT_TRUE(SelectionShown(0));
+    Click(selected);
     board->EnterNumber(6);
     EXPECT_EQ(At(selected)->NumValue(), 6);
 }

@@ -370,6 +370,7 @@ TEST_F(StressTest, RandomEventsKeepTheBoardConsistent) {
         boxesExpected += checks - checkBefore;
         if (newGames > newBefore) {
             mode = smPlay;
+            selection = 0; // a new game starts with no cell selected
             gameGivens = Givens();
             fault << CheckNewGame();
             digitsExpected = Digits();
@@ -411,7 +412,14 @@ TEST_F(StressTest, RandomEventsKeepTheBoardConsistent) {
             fault << "Check board clicked " << checks - checkBefore << " times but "
                   << answerer.answered - boxesBefore << " message boxes answered; ";
         if (checks > checkBefore) {
-            const QString want = RulesHold(Digits()) ? TForm1::WinMessage() : TForm1::LoseMessage();
+            // Praised only full: empty cells that share no row, column or box
+            // keep the rules but leave the game unfinished.
+            const TDigits shown = Digits();
+            const bool full = std::all_of(shown.begin(), shown.end(), [](const auto& row) {
+                return std::find(row.begin(), row.end(), 0) == row.end();
+            });
+            const QString want =
+                full && RulesHold(shown) ? TForm1::WinMessage() : TForm1::LoseMessage();
             if (answerer.lastText != want) fault << "wrong verdict; ";
         }
         if (QApplication::activeModalWidget()) fault << "a modal box stayed open; ";
