@@ -18,6 +18,10 @@ namespace engine::detail {
 // branch and branches on a cell with the fewest candidates.
 bool FindCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
 
+// SolveGridBounded for a grid already known to repeat no digit in a row,
+// column or box (the tool checks that as it reads a line).
+void SolveGridBoundedNoRepeats(TGrid& grid);
+
 // SolveGrid with a limit on its passes: false, with grid and stats untouched,
 // when the search needs more than maxPasses; otherwise exactly SolveGrid.
 bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses);

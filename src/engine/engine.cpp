@@ -293,10 +293,42 @@ void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     }
 }
 
+// Completions of the working grid that Prune keeps at hand (see Solve).
+struct TWitnesses {
+    static constexpr int kMost = 4;
+    std::uint8_t grids[kMost][81];
+    int count = 0;
+
+    void Add(const std::uint8_t grid[81]) {
+        // When full, the newest takes the last place: it is the one a guess is about to keep.
+        std::memcpy(grids[count < kMost ? count++ : kMost - 1], grid, 81);
+    }
+    // Digits some completion has at cell, as bits.
+    std::uint16_t At(int cell) const {
+        std::uint16_t digits = 0;
+        for (int k = 0; k < count; ++k)
+            digits |= static_cast<std::uint16_t>(1u << grids[k][cell]);
+        return digits;
+    }
+    // Keeps those that put digit at cell: the others no longer complete the grid.
+    void Keep(int cell, int digit) {
+        int kept = 0;
+        for (int k = 0; k < count; ++k)
+            if (grids[k][cell] == digit) {
+                if (kept != k) std::memcpy(grids[kept], grids[k], 81);
+                ++kept;
+            }
+        count = kept;
+    }
+};
+
 // The search. Prune: skip every guess whose branch holds no completion (see
-// detail::SolveGridPruned). Returns false, writing nothing, when the search
-// would need more than maxPasses passes.
-template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses) {
+// detail::SolveGridPruned), starting from the given completions of the grid
+// when there are any. Returns false, writing nothing, when the search would
+// need more than maxPasses passes.
+template <bool Prune>
+bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
+           const TWitnesses* known = nullptr) {
     std::uint8_t work[81];
     LoadWork(solution, work);
 
@@ -316,15 +348,21 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
         stats->solved = solved;
     };
 
-    // With Prune, a completion of the working grid, kept so all along: the
-    // singles a pass places are forced, and a guess either takes the witness's
-    // own digit or a digit that FindCompletion gives a new witness for. So no
-    // branch entered is ever a dead end and the search never backtracks.
-    std::uint8_t witness[81];
+    // With Prune, at least one completion of the working grid, kept so all
+    // along: the singles a pass places are forced, and a guess either takes a
+    // digit a witness has there or one that the exact count finds a new
+    // witness for. So no branch entered is ever a dead end and the search
+    // never backtracks.
+    TWitnesses witnesses;
     if constexpr (Prune) {
-        if (!detail::FindCompletion(work, witness)) {
-            finish(false);
-            return true;
+        if (known) witnesses = *known;
+        std::uint8_t any[81];
+        if (witnesses.count == 0) {
+            if (!detail::FindAnyCompletion(work, any)) {
+                finish(false);
+                return true;
+            }
+            witnesses.Add(any);
         }
     }
 
@@ -404,19 +442,21 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
         candidates &= static_cast<std::uint16_t>(candidates - 1);
         if constexpr (Prune) {
             // The lower candidates' branches are walked only if they hold a
-            // completion; the witness's digit is one of the candidates.
-            while (digit != witness[cell] && candidates != 0) {
+            // completion; every witness's digit is one of the candidates.
+            const std::uint16_t backed = witnesses.At(cell);
+            while (!(backed >> digit & 1u) && candidates != 0) {
                 std::uint8_t next[81];
                 work[cell] = static_cast<std::uint8_t>(digit);
-                const bool found = detail::FindCompletion(work, next);
+                const bool found = detail::FindAnyCompletion(work, next);
                 work[cell] = 0;
                 if (found) {
-                    std::memcpy(witness, next, sizeof witness);
+                    witnesses.Add(next);
                     break;
                 }
                 digit = std::countr_zero(candidates);
                 candidates &= static_cast<std::uint16_t>(candidates - 1);
             }
+            witnesses.Keep(cell, digit);
         }
 
         TFastEntry& entry = stack[depth];
@@ -442,11 +482,6 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
 constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
-// Guesses the count may take: a few tenths of a millisecond at most. Real
-// puzzles need far fewer (qqwing's expert ones under 100); the rare grid
-// that needs more, mostly a sparse one without a completion, is left to the
-// exact tests of the pruned search.
-constexpr std::int64_t kCountNodes = 500;
 
 int EmptyBoxes(const std::uint8_t work[81]) {
     std::uint16_t given = 0;
@@ -457,18 +492,22 @@ int EmptyBoxes(const std::uint8_t work[81]) {
 
 // A grid with exactly one completion has that one for its answer, and a grid
 // with none stays as it is, whatever the search (see fast_solver.h). False,
-// with grid untouched, when it has more than one or the count gave up.
-bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid) {
-    std::uint8_t only[81];
-    switch (detail::CountCompletions(work, only, nullptr, kCountNodes)) {
+// with grid untouched, when it has more than one: then the two found are
+// put into witnesses for the pruned search.
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses) {
+    std::uint8_t first[81], second[81];
+    switch (detail::CountCompletions(work, first, second)) {
     case detail::TCompletionCount::kOne:
         for (int i = 0; i < 81; ++i)
-            grid[i / 9][i % 9] = only[i];
+            grid[i / 9][i % 9] = first[i];
         return true;
     case detail::TCompletionCount::kNone:
         return true;
     case detail::TCompletionCount::kMany: // SolveGrid's own order decides
-    case detail::TCompletionCount::kUnknown:
+        witnesses.Add(first);
+        witnesses.Add(second);
+        break;
+    case detail::TCompletionCount::kUnknown: // not without a node limit
         break;
     }
     return false;
@@ -505,24 +544,32 @@ void SolveGridBounded(TGrid& grid) {
         SolveGrid(grid);
         return;
     }
+    detail::SolveGridBoundedNoRepeats(grid);
+}
+
+namespace detail {
+
+void SolveGridBoundedNoRepeats(TGrid& grid) {
+    std::uint8_t work[81];
+    LoadWork(grid, work);
     // Real puzzles leave few boxes without a given and nearly all have exactly
     // one completion: the count decides them in microseconds. Grids with many
     // empty boxes, such as the seeded ones, nearly always have many
     // completions, and SolveGrid's own short search is cheaper there than a
     // count that must find two before it hands over. Either order gives the
     // same answer.
+    TWitnesses witnesses;
     const bool countFirst = EmptyBoxes(work) < 4;
-    if (countFirst && AnsweredByCount(work, grid)) return;
+    if (countFirst && AnsweredByCount(work, grid, witnesses)) return;
     // Nearly every grid with a completion within easy reach (every seeded one
     // but about one in a thousand) is done within the limit at full speed;
-    // only the rest pay for the exact tests, starting over.
+    // only the rest pay for the exact tests, starting over from the two
+    // completions the count found.
     TSolveStats stats;
-    if (detail::SolveGridWithin(grid, stats, kPlainPasses)) return;
-    if (!countFirst && AnsweredByCount(work, grid)) return;
-    detail::SolveGridPruned(grid, stats);
+    if (Solve<false>(grid, &stats, kPlainPasses)) return;
+    if (!countFirst && AnsweredByCount(work, grid, witnesses)) return;
+    Solve<true>(grid, &stats, kNoLimit, &witnesses);
 }
-
-namespace detail {
 
 bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {
     return Solve<false>(grid, &stats, maxPasses);

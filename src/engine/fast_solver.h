@@ -41,4 +41,8 @@ TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t firs
                                   std::uint8_t* second = nullptr,
                                   std::int64_t maxNodes = INT64_MAX);
 
+// The same search stopped at the first completion: true with it in out (which
+// may be grid itself), false when there is none. Exact, with no limit.
+bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
+
 } // namespace engine::detail
