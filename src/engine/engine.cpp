@@ -298,6 +298,9 @@ struct TWitnesses {
     static constexpr int kMost = 4;
     std::uint8_t grids[kMost][81];
     int count = 0;
+    // They are all the completions there are: a digit that none of them has
+    // at a cell leads nowhere, with no need to test it.
+    bool all = false;
 
     void Add(const std::uint8_t grid[81]) {
         // When full, the newest takes the last place: it is the one a guess is about to keep.
@@ -445,6 +448,11 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
             // completion; every witness's digit is one of the candidates.
             const std::uint16_t backed = witnesses.At(cell);
             while (!(backed >> digit & 1u) && candidates != 0) {
+                if (witnesses.all) {
+                    digit = std::countr_zero(candidates);
+                    candidates &= static_cast<std::uint16_t>(candidates - 1);
+                    continue;
+                }
                 std::uint8_t next[81];
                 work[cell] = static_cast<std::uint8_t>(digit);
                 const bool found = detail::FindAnyCompletion(work, next);
@@ -492,25 +500,18 @@ int EmptyBoxes(const std::uint8_t work[81]) {
 
 // A grid with exactly one completion has that one for its answer, and a grid
 // with none stays as it is, whatever the search (see fast_solver.h). False,
-// with grid untouched, when it has more than one: then the two found are
-// put into witnesses for the pruned search.
-bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses) {
-    std::uint8_t first[81], second[81];
-    switch (detail::CountCompletions(work, first, second)) {
-    case detail::TCompletionCount::kOne:
+// with grid untouched, when it has more than one: then up to `most` of them
+// are put into witnesses for the pruned search. Listing more than two costs
+// more than the tests it saves, on puzzles short of a given as on sparse grids.
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses, int most) {
+    const int found = detail::ListCompletions(work, witnesses.grids, most);
+    if (found == 1)
         for (int i = 0; i < 81; ++i)
-            grid[i / 9][i % 9] = first[i];
-        return true;
-    case detail::TCompletionCount::kNone:
-        return true;
-    case detail::TCompletionCount::kMany: // SolveGrid's own order decides
-        witnesses.Add(first);
-        witnesses.Add(second);
-        break;
-    case detail::TCompletionCount::kUnknown: // not without a node limit
-        break;
-    }
-    return false;
+            grid[i / 9][i % 9] = witnesses.grids[0][i];
+    if (found <= 1) return true; // none: the grid stays as it is
+    witnesses.count = std::min(found, most);
+    witnesses.all = found <= most;
+    return false; // SolveGrid's own order decides
 }
 
 bool RepeatsADigit(const std::uint8_t work[81]) {
@@ -560,14 +561,14 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     // same answer.
     TWitnesses witnesses;
     const bool countFirst = EmptyBoxes(work) < 4;
-    if (countFirst && AnsweredByCount(work, grid, witnesses)) return;
+    if (countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
     // Nearly every grid with a completion within easy reach (every seeded one
     // but about one in a thousand) is done within the limit at full speed;
     // only the rest pay for the exact tests, starting over from the two
     // completions the count found.
     TSolveStats stats;
     if (Solve<false>(grid, &stats, kPlainPasses)) return;
-    if (!countFirst && AnsweredByCount(work, grid, witnesses)) return;
+    if (!countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
     Solve<true>(grid, &stats, kNoLimit, &witnesses);
 }
 

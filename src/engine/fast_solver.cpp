@@ -317,8 +317,9 @@ struct TState {
 
 class TCounter {
   public:
-    TCounter(std::uint8_t* first, std::uint8_t* second, std::int64_t maxNodes, int wanted = 2)
-        : FFirst(first), FSecond(second), FNodesLeft(maxNodes), FWanted(wanted) {}
+    // Stops at the wanted-th completion; the first `keep` are written to outs.
+    TCounter(std::uint8_t (*outs)[81], int keep, int wanted, std::int64_t maxNodes)
+        : FOuts(outs), FKeep(keep), FWanted(wanted), FNodesLeft(maxNodes) {}
 
     int found = 0;
     bool gaveUp = false;
@@ -327,8 +328,7 @@ class TCounter {
     void Search(const TState& s) {
         int band = 0, pos = 0;
         if (!s.GuessCell(band, pos)) {
-            std::uint8_t* out = found == 0 ? FFirst : FSecond;
-            if (out) s.WriteGrid(out);
+            if (found < FKeep) s.WriteGrid(FOuts[found]);
             ++found;
             return;
         }
@@ -346,10 +346,9 @@ class TCounter {
     }
 
   private:
-    std::uint8_t* FFirst;
-    std::uint8_t* FSecond;
+    std::uint8_t (*FOuts)[81];
+    int FKeep, FWanted;
     std::int64_t FNodesLeft;
-    int FWanted; // completions to find before stopping
 };
 
 // The state after the givens and the first propagation; false when that
@@ -381,24 +380,34 @@ TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t firs
                                   std::uint8_t* second, std::int64_t maxNodes) {
     TState s;
     if (!Start(grid, s)) return TCompletionCount::kNone;
-    std::uint8_t firstFound[81];
-    TCounter counter(firstFound, second, maxNodes);
+    std::uint8_t found[2][81];
+    TCounter counter(found, 2, 2, maxNodes);
     counter.Search(s);
     if (counter.gaveUp) return TCompletionCount::kUnknown;
     if (counter.found == 0) return TCompletionCount::kNone;
-    std::memcpy(first, firstFound, 81);
-    return counter.found == 1 ? TCompletionCount::kOne : TCompletionCount::kMany;
+    std::memcpy(first, found[0], 81);
+    if (counter.found == 1) return TCompletionCount::kOne;
+    if (second) std::memcpy(second, found[1], 81);
+    return TCompletionCount::kMany;
 }
 
 bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]) {
     TState s;
     if (!Start(grid, s)) return false;
-    std::uint8_t found[81];
-    TCounter counter(found, nullptr, INT64_MAX, 1);
+    std::uint8_t found[1][81];
+    TCounter counter(found, 1, 1, INT64_MAX);
     counter.Search(s);
     if (counter.found == 0) return false;
-    std::memcpy(out, found, 81);
+    std::memcpy(out, found[0], 81);
     return true;
+}
+
+int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most) {
+    TState s;
+    if (!Start(grid, s)) return 0;
+    TCounter counter(out, most, most + 1, INT64_MAX);
+    counter.Search(s);
+    return counter.found;
 }
 
 } // namespace engine::detail

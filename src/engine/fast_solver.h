@@ -45,4 +45,8 @@ TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t firs
 // may be grid itself), false when there is none. Exact, with no limit.
 bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
 
+// Up to most + 1 completions: returns how many were found and writes the
+// first `most` of them to out. A result of most or less is all there are.
+int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most);
+
 } // namespace engine::detail
