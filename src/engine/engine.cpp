@@ -567,7 +567,9 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     // only the rest pay for the exact tests, starting over from the two
     // completions the count found.
     TSolveStats stats;
-    if (Solve<false>(grid, &stats, kPlainPasses)) return;
+    // With every completion known the pruned search tests nothing: it is
+    // SolveGrid's passes without a single backtrack, never slower.
+    if (!witnesses.all && Solve<false>(grid, &stats, kPlainPasses)) return;
     if (!countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
     Solve<true>(grid, &stats, kNoLimit, &witnesses);
 }

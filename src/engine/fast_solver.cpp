@@ -88,6 +88,15 @@ constexpr TLocks MakeLocks() {
 }
 constexpr TLocks kLocks = MakeLocks();
 
+// std::popcount without the POPCNT instruction, which the baseline x86-64
+// target lacks, is a library call; this is a handful of inline operations.
+constexpr int Ones(std::uint32_t x) {
+    x -= x >> 1 & 0x55555555u;
+    x = (x & 0x33333333u) + (x >> 2 & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>(x * 0x01010101u >> 24);
+}
+
 // One node of the search; copied whole for each guess (244 bytes).
 struct TState {
     // By digit - 1 and band: where the digit may still go. A filled cell is
@@ -279,9 +288,8 @@ struct TState {
                 for (std::uint32_t cells = pairs[b]; cells; cells &= cells - 1) {
                     const int p = std::countr_zero(cells);
                     const std::uint32_t* peers = kPeers.of[27 * b + p];
-                    const int n = std::popcount(pairs[0] & peers[0]) +
-                                  std::popcount(pairs[1] & peers[1]) +
-                                  std::popcount(pairs[2] & peers[2]);
+                    const int n = Ones(pairs[0] & peers[0]) + Ones(pairs[1] & peers[1]) +
+                                  Ones(pairs[2] & peers[2]);
                     if (n > most) {
                         most = n;
                         band = b;
