@@ -268,6 +268,79 @@ struct TState {
         }
     }
 
+    // Whether every row, column and box can still take each digit it lacks
+    // in a cell of its own (a perfect matching of its missing digits to its
+    // empty cells). Fails where, say, three digits have only two cells
+    // between them: a dead end that singles and locked candidates never see,
+    // and that a search on other cells would otherwise meet again at the
+    // bottom of every branch. Sparse grids without a completion are full of
+    // them.
+    bool UnitsCanBeFilled() const {
+        std::uint32_t p[9][3];
+        for (int d = 0; d < 9; ++d)
+            for (int b = 0; b < 3; ++b)
+                p[d][b] = places[d][b] & empty[b];
+        std::uint16_t where[9];
+        for (int b = 0; b < 3; ++b)
+            for (int r = 0; r < 3; ++r) { // rows
+                int n = 0;
+                for (int d = 0; d < 9; ++d)
+                    if (!(filled[d][b] >> 9 * r & kRow))
+                        where[n++] = static_cast<std::uint16_t>(p[d][b] >> 9 * r & kRow);
+                if (!Matches(where, n)) return false;
+            }
+        for (int b = 0; b < 3; ++b)
+            for (int st = 0; st < 3; ++st) { // boxes
+                const std::uint32_t box = kBox << 3 * st;
+                int n = 0;
+                for (int d = 0; d < 9; ++d)
+                    if (!(filled[d][b] & box)) {
+                        const std::uint32_t q = p[d][b] >> 3 * st;
+                        where[n++] =
+                            static_cast<std::uint16_t>((q & 7) | (q >> 6 & 070) | (q >> 12 & 0700));
+                    }
+                if (!Matches(where, n)) return false;
+            }
+        for (int c = 0; c < 9; ++c) { // columns
+            int n = 0;
+            for (int d = 0; d < 9; ++d) {
+                std::uint32_t cells = 0, done = 0;
+                for (int b = 0; b < 3; ++b) {
+                    const std::uint32_t q = p[d][b] >> c, f = filled[d][b] >> c;
+                    cells |= ((q & 1) | (q >> 8 & 2) | (q >> 16 & 4)) << 3 * b;
+                    done |= (f & 1) | (f >> 9 & 1) | (f >> 18 & 1);
+                }
+                if (!done) where[n++] = static_cast<std::uint16_t>(cells);
+            }
+            if (!Matches(where, n)) return false;
+        }
+        return true;
+    }
+
+    // Each of n digits, with the unit's cells it may go in, into a cell of its
+    // own (augmenting paths, Kuhn's method).
+    static bool Matches(const std::uint16_t where[9], int n) {
+        std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        for (int k = 0; k < n; ++k) {
+            std::uint16_t seen = 0;
+            if (!Augment(where, owner, k, seen)) return false;
+        }
+        return true;
+    }
+    static bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
+                        std::uint16_t& seen) {
+        for (std::uint32_t cells = where[k] & ~seen; cells; cells &= cells - 1) {
+            const int cell = std::countr_zero(cells);
+            if (seen >> cell & 1u) continue;
+            seen |= static_cast<std::uint16_t>(1u << cell);
+            if (owner[cell] < 0 || Augment(where, owner, owner[cell], seen)) {
+                owner[cell] = static_cast<std::int8_t>(k);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The empty cell with the fewest candidates (a first one with two, if
     // any), as band and position; false when no cell is empty.
     bool GuessCell(int& band, int& pos) const {
@@ -344,6 +417,8 @@ class TCounter {
             gaveUp = true;
             return;
         }
+        // Only once a search has not ended quickly: real puzzles never need it.
+        if (++FNodes > kMatchAfter && !s.UnitsCanBeFilled()) return;
         for (int d = 0; d < 9; ++d) {
             if (!(s.places[d][band] >> pos & 1u)) continue;
             TState next = s;
@@ -357,6 +432,8 @@ class TCounter {
     std::uint8_t (*FOuts)[81];
     int FKeep, FWanted;
     std::int64_t FNodesLeft;
+    std::int64_t FNodes = 0;
+    static constexpr std::int64_t kMatchAfter = 64;
 };
 
 // The state after the givens and the first propagation; false when that
