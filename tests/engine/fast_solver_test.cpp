@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "fast_solver.h"
 #include "fixed_random.h"
+#include "independent_completion.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         ToCells(puzzle, cells);
         switch (kind) {
         case TCompletionCount::kNone:
-            ASSERT_FALSE(engine::detail::FindCompletion(cells, any));
+            ASSERT_FALSE(testing_support::FindCompletion(cells, any));
             break;
         case TCompletionCount::kOne:
             ASSERT_TRUE(IsCompleteSolution(first));
