@@ -293,6 +293,10 @@ void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     }
 }
 
+// Passes SolveGrid's search may take in a branch that the pruned search has
+// no witness for before the exact test decides instead.
+constexpr std::int64_t kBranchPasses = 20;
+
 // Completions of the working grid that Prune keeps at hand (see Solve).
 struct TWitnesses {
     static constexpr int kMost = 4;
@@ -453,14 +457,30 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
                     candidates &= static_cast<std::uint16_t>(candidates - 1);
                     continue;
                 }
-                std::uint8_t next[81];
                 work[cell] = static_cast<std::uint8_t>(digit);
-                const bool found = detail::FindAnyCompletion(work, next);
-                work[cell] = 0;
-                if (found) {
-                    witnesses.Add(next);
-                    break;
+                // SolveGrid's own search of the branch, briefly: what it ends
+                // with there is what the whole search would (a completion,
+                // the answer; or nothing, and on to the next digit). Only a
+                // longer one needs the exact test.
+                TGrid branch;
+                for (int i = 0; i < 81; ++i)
+                    branch[i / 9][i % 9] = work[i];
+                TSolveStats within;
+                if (Solve<false>(branch, &within, kBranchPasses)) {
+                    if (within.solved) {
+                        solution = branch;
+                        finish(true);
+                        return true;
+                    }
+                } else {
+                    std::uint8_t next[81];
+                    if (detail::FindAnyCompletion(work, next)) {
+                        work[cell] = 0;
+                        witnesses.Add(next);
+                        break;
+                    }
                 }
+                work[cell] = 0;
                 digit = std::countr_zero(candidates);
                 candidates &= static_cast<std::uint16_t>(candidates - 1);
             }
@@ -491,11 +511,21 @@ constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
 
-int EmptyBoxes(const std::uint8_t work[81]) {
-    std::uint16_t given = 0;
+// Real puzzles leave few boxes without a given and nearly all have exactly
+// one completion: the count decides them in microseconds. Grids with many
+// empty boxes, such as the seeded ones, or with fewer than 17 givens (none of
+// which has only one completion), nearly always have many, and SolveGrid's
+// own short search is cheaper there than a count that must find two before
+// it hands over. Either order gives the same answer.
+bool CountFirst(const std::uint8_t work[81]) {
+    std::uint16_t boxes = 0;
+    int givens = 0;
     for (int i = 0; i < 81; ++i)
-        if (work[i]) given |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
-    return 9 - std::popcount(given);
+        if (work[i]) {
+            boxes |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
+            ++givens;
+        }
+    return givens >= 17 && std::popcount(boxes) > 5;
 }
 
 // A grid with exactly one completion has that one for its answer, and a grid
@@ -553,15 +583,24 @@ namespace detail {
 void SolveGridBoundedNoRepeats(TGrid& grid) {
     std::uint8_t work[81];
     LoadWork(grid, work);
-    // Real puzzles leave few boxes without a given and nearly all have exactly
-    // one completion: the count decides them in microseconds. Grids with many
-    // empty boxes, such as the seeded ones, nearly always have many
-    // completions, and SolveGrid's own short search is cheaper there than a
-    // count that must find two before it hands over. Either order gives the
-    // same answer.
     TWitnesses witnesses;
-    const bool countFirst = EmptyBoxes(work) < 4;
+    const bool countFirst = CountFirst(work);
     if (countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
+    // Before SolveGrid's short search, the count's propagation alone, without
+    // a guess (a fraction of a microsecond): on sparse grids it finds most
+    // of those without a completion, where the short search would run out.
+    std::uint8_t only[81];
+    if (!countFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
+        case detail::TCompletionCount::kNone:
+            return;
+        case detail::TCompletionCount::kOne:
+            for (int i = 0; i < 81; ++i)
+                grid[i / 9][i % 9] = only[i];
+            return;
+        case detail::TCompletionCount::kMany:
+        case detail::TCompletionCount::kUnknown:
+            break;
+        }
     // Nearly every grid with a completion within easy reach (every seeded one
     // but about one in a thousand) is done within the limit at full speed;
     // only the rest pay for the exact tests, starting over from the two
