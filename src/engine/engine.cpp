@@ -295,7 +295,7 @@ void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
 
 // Passes SolveGrid's search may take in a branch that the pruned search has
 // no witness for before the exact test decides instead.
-constexpr std::int64_t kBranchPasses = 20;
+constexpr std::int64_t kBranchPasses = 8;
 
 // Completions of the working grid that Prune keeps at hand (see Solve).
 struct TWitnesses {
