@@ -341,9 +341,11 @@ struct TState {
         return false;
     }
 
-    // The empty cell with the fewest candidates (a first one with two, if
-    // any), as band and position; false when no cell is empty.
-    bool GuessCell(int& band, int& pos, bool firstPair) const {
+    // The cell to guess on, as band and position: of the empty cells with two
+    // candidates the one that shares a unit with the most others like it (a
+    // guess there settles the most), else the first with the fewest
+    // candidates; false when no cell is empty.
+    bool GuessCell(int& band, int& pos) const {
         std::uint32_t some[3], pairs[3];
         for (int b = 0; b < 3; ++b) {
             std::uint32_t once = 0, twice = 0, thrice = 0;
@@ -355,13 +357,6 @@ struct TState {
             some[b] = empty[b] & thrice;
             pairs[b] = empty[b] & twice & ~thrice;
         }
-        if (firstPair)
-            for (int b = 0; b < 3; ++b)
-                if (pairs[b]) {
-                    band = b;
-                    pos = std::countr_zero(pairs[b]);
-                    return true;
-                }
         if (pairs[0] | pairs[1] | pairs[2]) {
             int most = -1;
             for (int b = 0; b < 3; ++b)
@@ -406,9 +401,8 @@ struct TState {
 class TCounter {
   public:
     // Stops at the wanted-th completion; the first `keep` are written to outs.
-    TCounter(std::uint8_t (*outs)[81], int keep, int wanted, std::int64_t maxNodes,
-             bool firstPair = false)
-        : FOuts(outs), FKeep(keep), FWanted(wanted), FNodesLeft(maxNodes), FFirstPair(firstPair) {}
+    TCounter(std::uint8_t (*outs)[81], int keep, int wanted, std::int64_t maxNodes)
+        : FOuts(outs), FKeep(keep), FWanted(wanted), FNodesLeft(maxNodes) {}
 
     int found = 0;
     bool gaveUp = false;
@@ -416,7 +410,7 @@ class TCounter {
     // s is propagated: no single left and no dead end seen.
     void Search(const TState& s) {
         int band = 0, pos = 0;
-        if (!s.GuessCell(band, pos, FFirstPair)) {
+        if (!s.GuessCell(band, pos)) {
             if (found < FKeep) s.WriteGrid(FOuts[found]);
             ++found;
             return;
@@ -441,9 +435,6 @@ class TCounter {
     int FKeep, FWanted;
     std::int64_t FNodesLeft;
     std::int64_t FNodes = 0;
-    // Guess on the first cell with two candidates, in row-major order, as
-    // SolveGrid does, rather than on the best-connected one (see FindAnyCompletion).
-    bool FFirstPair;
     static constexpr std::int64_t kMatchAfter = 64;
 };
 
@@ -491,7 +482,7 @@ bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]) {
     TState s;
     if (!Start(grid, s)) return false;
     std::uint8_t found[1][81];
-    TCounter counter(found, 1, 1, INT64_MAX, true);
+    TCounter counter(found, 1, 1, INT64_MAX);
     counter.Search(s);
     if (counter.found == 0) return false;
     std::memcpy(out, found[0], 81);
