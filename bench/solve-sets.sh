@@ -51,7 +51,10 @@ for s in "${sets[@]}"; do
   f="$work/$s.txt"
   n=$(wc -l <"$f")
   cmds=(-n sudoku-engine "$tool solve < $f > /dev/null")
-  $have_qqwing && cmds+=(-n qqwing "qqwing --solve --one-line < $f > /dev/null")
+  # qqwing's search takes minutes on the sparse grids without a completion.
+  case $s in expert | minimal | one-removed)
+    $have_qqwing && cmds+=(-n qqwing "qqwing --solve --one-line < $f > /dev/null") ;;
+  esac
   hyperfine --warmup 1 --runs "$runs" --style none --export-json "$work/t.json" "${cmds[@]}" >/dev/null
   line=$(python3 -c '
 import json, sys
