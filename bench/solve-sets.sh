@@ -15,12 +15,18 @@
 #   engine-make-sets sparse --count 2000 --seed 27
 # and bench/slow-solve-search.sh adds candidates for the last one.
 #
-#   bench/solve-sets.sh [build-dir] [runs] [expert-puzzles]   (defaults: build 5 0)
+# For the whole-process times each set is read several times over (copies;
+# the slowest set a hundred times that), so that a run lasts long enough for
+# the start of the process and the shell not to count.
+#
+#   bench/solve-sets.sh [build-dir] [runs] [expert-puzzles] [copies]
+#   (defaults: build 5 0 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
 puzzles=${3:-0}
+copies=${4:-10}
 tool="$build/sudoku-engine"
 times="$build/engine-solve-times"
 for p in "$tool" "$times"; do
@@ -46,9 +52,12 @@ fi
 # Whole processes: hyperfine's median wall time and mean CPU time (user +
 # system, which a busy machine distorts less), per grid of the set.
 declare -A cpu_of
-printf '%-12s %6s  %-28s %-28s\n' set grids "sudoku-engine (CPU / wall)" "qqwing (CPU / wall)"
+printf '%-12s %6s  %-28s %-28s\n' set "grids read" "sudoku-engine (CPU / wall)" "qqwing (CPU / wall)"
 for s in "${sets[@]}"; do
-  f="$work/$s.txt"
+  f="$work/$s.copies"
+  k=$copies
+  [ "$s" = slowest ] && k=$((copies * 100))
+  for _ in $(seq "$k"); do cat "$work/$s.txt"; done >"$f"
   n=$(wc -l <"$f")
   cmds=(-n sudoku-engine "$tool solve < $f > /dev/null")
   # qqwing's search takes minutes on the sparse grids without a completion.
@@ -76,9 +85,9 @@ for s in one-removed sparse; do
     'BEGIN { printf "%s: %.2fx the CPU time per grid of the minimal puzzles\n", s, a / b }'
 done
 
-echo "in-process, per grid (best of 5 runs each), slowest three:"
+echo "in-process, per grid (best of 20 runs each), slowest three:"
 for s in "${sets[@]}"; do
   echo "-- $s"
-  "$times" --worst 3 <"$work/$s.txt"
+  "$times" --runs 20 --worst 3 <"$work/$s.txt"
 done
 echo "load after: $(uptime)"
