@@ -198,6 +198,7 @@ struct TState {
     bool Propagate() {
         for (;;) {
             if (!Singles()) return false;
+            if (!(empty[0] | empty[1] | empty[2])) return true; // solved by singles
             bool any = false;
             for (int d = 0; d < 9; ++d)
                 LockedCandidates(d, any);
