@@ -24,6 +24,7 @@ checked=0
 while IFS= read -r -d '' f; do
   case "$f" in
     LICENSE | *.md | *.png | *.json | tests/fuzz/regressions/* | tests/app/installed-files.txt) continue ;;
+    bench/data/*.txt) continue ;; # grid lines, which the tool reads as they are
     debian/changelog | debian/copyright | debian/source/format) continue ;;
   esac
   # Deleted from the working tree but not yet from the index: nothing to read.

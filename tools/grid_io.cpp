@@ -2,6 +2,8 @@
 
 #include "grid_io.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace gridio {
@@ -19,13 +21,32 @@ std::string ShowChar(unsigned char ch) {
 }
 } // namespace
 
-bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error) {
+namespace {
+struct TUnitsOf {
+    std::uint8_t row, col, box;
+};
+constexpr std::array<TUnitsOf, kGridChars> MakeUnits() {
+    std::array<TUnitsOf, kGridChars> t{};
+    for (std::size_t i = 0; i < kGridChars; ++i)
+        t[i] = {static_cast<std::uint8_t>(i / 9), static_cast<std::uint8_t>(i % 9),
+                static_cast<std::uint8_t>(i / 27 * 3 + i % 9 / 3)};
+    return t;
+}
+constexpr std::array<TUnitsOf, kGridChars> kUnits = MakeUnits();
+
+// The parse behind both entry points; with noRepeats the digit sets of rows,
+// columns and boxes are gathered on the way, so that the one pass over the
+// line also finds a repeat. Its description, which must name the first one
+// in unit order, is worked out only then.
+template <bool NoRepeats>
+bool Parse(std::string_view line, engine::TGrid& grid, std::string& error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() != kGridChars) {
         error = LengthError(line.size());
         return false;
     }
     engine::TGrid parsed;
+    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {}, clash = 0;
     for (std::size_t i = 0; i < kGridChars; ++i) {
         const auto ch = static_cast<unsigned char>(line[i]);
         std::int32_t digit;
@@ -39,9 +60,28 @@ bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& erro
             return false;
         }
         parsed[i / 9][i % 9] = digit;
+        if constexpr (NoRepeats) {
+            // An empty cell sets bit 0, which is left out of the test below.
+            const auto bit = static_cast<std::uint16_t>(1u << digit);
+            const TUnitsOf u = kUnits[i];
+            clash |= static_cast<std::uint16_t>((rows[u.row] | cols[u.col] | boxes[u.box]) & bit);
+            rows[u.row] |= bit;
+            cols[u.col] |= bit;
+            boxes[u.box] |= bit;
+        }
     }
+    if (NoRepeats && (clash & 0x3FE) && FindRepeatedDigit(parsed, error)) return false;
     grid = parsed;
     return true;
+}
+} // namespace
+
+bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error) {
+    return Parse<false>(line, grid, error);
+}
+
+bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error) {
+    return Parse<true>(line, grid, error);
 }
 
 bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error) {

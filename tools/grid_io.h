@@ -21,6 +21,10 @@ constexpr std::size_t kGridChars = 81;
 // input; an empty line is an error like any other line of the wrong length.
 bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error);
 
+// ParseGridLine that also refuses a grid whose digits repeat in a row, column
+// or box, with FindRepeatedDigit's error, in the same pass over the line.
+bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error);
+
 // A grid whose digits repeat in a row, column or box has no completion, and
 // proving that by search can take practically forever: solve rejects such a
 // grid up front. Returns true and describes the first repeat (rows, then

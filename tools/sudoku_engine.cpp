@@ -3,6 +3,7 @@
 // sudoku-engine: the puzzle engine on the command line, for batch use, tests
 // and benchmarks. See Usage() for the commands.
 
+#include "completion.h"
 #include "engine.h"
 #include "grid_io.h"
 
@@ -164,8 +165,8 @@ template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
                     " characters, got more than " + std::to_string(gridio::kGridChars);
             ok = false;
         } else {
-            ok = gridio::ParseGridLine(line, grid, error) &&
-                 !(noRepeats && gridio::FindRepeatedDigit(grid, error));
+            ok = noRepeats ? gridio::ParseGridLineNoRepeats(line, grid, error)
+                           : gridio::ParseGridLine(line, grid, error);
         }
         if (!ok) {
             if (!FlushOutput()) return WriteError();
@@ -288,8 +289,9 @@ int main(int argc, char** argv) {
     if (command == "solve")
         return ForEachInputGrid(
             [](engine::TGrid& grid) {
-                // Bounded time on any grid, where SolveGrid can take minutes.
-                engine::SolveGridBounded(grid);
+                // Bounded time on any grid, where SolveGrid can take minutes;
+                // the repeats were ruled out as the line was read.
+                engine::detail::SolveGridBoundedNoRepeats(grid);
                 return PutGrid(grid, '\n');
             },
             true);

@@ -3,9 +3,10 @@
 // from standard input and prints the median, mean and worst time per grid of
 // SolveGridBounded (what the tool runs) and of the completion count it starts
 // with, each the best of a few runs so that another process's time slice
-// counts less. Also how many grids had one, none or several completions.
+// counts less. Also how many grids had one, none or several completions, and
+// with --worst K the K grids the tool's solve took longest on.
 //
-//   engine-solve-times [--runs R] < grids.txt   (default R 5)
+//   engine-solve-times [--runs R] [--worst K] < grids.txt   (default R 5, K 0)
 
 #include "engine.h"
 #include "fast_solver.h"
@@ -48,7 +49,12 @@ void Report(const char* what, std::vector<double> us) {
 
 int main(int argc, char** argv) {
     int runs = 5;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
+    std::size_t worst = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--worst") == 0)
+            worst = static_cast<std::size_t>(std::max(0, std::atoi(argv[i + 1])));
+    }
     std::vector<engine::TGrid> grids;
     std::string line, error;
     for (std::size_t n = 1; std::getline(std::cin, line); ++n) {
@@ -85,6 +91,16 @@ int main(int argc, char** argv) {
     std::printf("%zu grids (one completion %d, none %d, several %d), best of %d runs each\n",
                 grids.size(), kinds[1], kinds[0], kinds[2], runs);
     Report("CountCompletions", count);
+    std::vector<std::size_t> order(grids.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return solve[a] > solve[b]; });
     Report("SolveGridBounded (tool)", solve);
+    for (std::size_t k = 0; k < std::min(worst, order.size()); ++k) {
+        char text[gridio::kGridChars + 1] = {};
+        gridio::FormatGrid(grids[order[k]], text);
+        std::printf("  %8.2f us  %s\n", solve[order[k]], text);
+    }
     return 0;
 }

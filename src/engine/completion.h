@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// An exact test of whether a grid can be completed, and the two searches that
-// SolveGridBounded is made of. Apart from engine.h so that the tests and the
-// fuzz targets can reach each piece on its own.
+// The searches that SolveGridBounded is made of. Apart from engine.h so that
+// the tool, the tests and the fuzz targets can reach each piece on its own.
 #pragma once
 
 #include "engine.h"
@@ -11,19 +10,16 @@
 
 namespace engine::detail {
 
-// True when the grid (81 cells, row-major, 0 = empty, 1..9 a digit) has a
-// completion, one is then written to out (which may be the grid itself). A
-// digit repeated in a row, column or box means no completion. Exhaustive, so
-// never wrong; fast because it places naked and hidden singles before every
-// branch and branches on a cell with the fewest candidates.
-bool FindCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
+// SolveGridBounded for a grid already known to repeat no digit in a row,
+// column or box (the tool checks that as it reads a line).
+void SolveGridBoundedNoRepeats(TGrid& grid);
 
 // SolveGrid with a limit on its passes: false, with grid and stats untouched,
 // when the search needs more than maxPasses; otherwise exactly SolveGrid.
 bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses);
 
-// SolveGrid's search, except that a guess whose branch FindCompletion proves
-// to hold no completion is skipped instead of walked. The exhaustive search
+// SolveGrid's search, except that a guess whose branch the completion count
+// (fast_solver.h) proves to hold no completion is skipped instead of walked. The exhaustive search
 // would come back from such a branch with nothing and go on with the next
 // candidate on the same grid, so the first completion it reaches, and with it
 // the result, is the same. For grids without a repeated digit only: there

@@ -293,10 +293,49 @@ void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     }
 }
 
+// Passes SolveGrid's search may take in a branch that the pruned search has
+// no witness for before the exact test decides instead.
+constexpr std::int64_t kBranchPasses = 8;
+
+// Completions of the working grid that Prune keeps at hand (see Solve).
+struct TWitnesses {
+    static constexpr int kMost = 4;
+    std::uint8_t grids[kMost][81];
+    int count = 0;
+    // They are all the completions there are: a digit that none of them has
+    // at a cell leads nowhere, with no need to test it.
+    bool all = false;
+
+    void Add(const std::uint8_t grid[81]) {
+        // When full, the newest takes the last place: it is the one a guess is about to keep.
+        std::memcpy(grids[count < kMost ? count++ : kMost - 1], grid, 81);
+    }
+    // Digits some completion has at cell, as bits.
+    std::uint16_t At(int cell) const {
+        std::uint16_t digits = 0;
+        for (int k = 0; k < count; ++k)
+            digits |= static_cast<std::uint16_t>(1u << grids[k][cell]);
+        return digits;
+    }
+    // Keeps those that put digit at cell: the others no longer complete the grid.
+    void Keep(int cell, int digit) {
+        int kept = 0;
+        for (int k = 0; k < count; ++k)
+            if (grids[k][cell] == digit) {
+                if (kept != k) std::memcpy(grids[kept], grids[k], 81);
+                ++kept;
+            }
+        count = kept;
+    }
+};
+
 // The search. Prune: skip every guess whose branch holds no completion (see
-// detail::SolveGridPruned). Returns false, writing nothing, when the search
-// would need more than maxPasses passes.
-template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses) {
+// detail::SolveGridPruned), starting from the given completions of the grid
+// when there are any. Returns false, writing nothing, when the search would
+// need more than maxPasses passes.
+template <bool Prune>
+bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
+           const TWitnesses* known = nullptr) {
     std::uint8_t work[81];
     LoadWork(solution, work);
 
@@ -316,15 +355,21 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
         stats->solved = solved;
     };
 
-    // With Prune, a completion of the working grid, kept so all along: the
-    // singles a pass places are forced, and a guess either takes the witness's
-    // own digit or a digit that FindCompletion gives a new witness for. So no
-    // branch entered is ever a dead end and the search never backtracks.
-    std::uint8_t witness[81];
+    // With Prune, at least one completion of the working grid, kept so all
+    // along: the singles a pass places are forced, and a guess either takes a
+    // digit a witness has there or one that the exact count finds a new
+    // witness for. So no branch entered is ever a dead end and the search
+    // never backtracks.
+    TWitnesses witnesses;
     if constexpr (Prune) {
-        if (!detail::FindCompletion(work, witness)) {
-            finish(false);
-            return true;
+        if (known) witnesses = *known;
+        std::uint8_t any[81];
+        if (witnesses.count == 0) {
+            if (!detail::FindAnyCompletion(work, any)) {
+                finish(false);
+                return true;
+            }
+            witnesses.Add(any);
         }
     }
 
@@ -404,19 +449,42 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
         candidates &= static_cast<std::uint16_t>(candidates - 1);
         if constexpr (Prune) {
             // The lower candidates' branches are walked only if they hold a
-            // completion; the witness's digit is one of the candidates.
-            while (digit != witness[cell] && candidates != 0) {
-                std::uint8_t next[81];
-                work[cell] = static_cast<std::uint8_t>(digit);
-                const bool found = detail::FindCompletion(work, next);
-                work[cell] = 0;
-                if (found) {
-                    std::memcpy(witness, next, sizeof witness);
-                    break;
+            // completion; every witness's digit is one of the candidates.
+            const std::uint16_t backed = witnesses.At(cell);
+            while (!(backed >> digit & 1u) && candidates != 0) {
+                if (witnesses.all) {
+                    digit = std::countr_zero(candidates);
+                    candidates &= static_cast<std::uint16_t>(candidates - 1);
+                    continue;
                 }
+                work[cell] = static_cast<std::uint8_t>(digit);
+                // SolveGrid's own search of the branch, briefly: what it ends
+                // with there is what the whole search would (a completion,
+                // the answer; or nothing, and on to the next digit). Only a
+                // longer one needs the exact test.
+                TGrid branch;
+                for (int i = 0; i < 81; ++i)
+                    branch[i / 9][i % 9] = work[i];
+                TSolveStats within;
+                if (Solve<false>(branch, &within, kBranchPasses)) {
+                    if (within.solved) {
+                        solution = branch;
+                        finish(true);
+                        return true;
+                    }
+                } else {
+                    std::uint8_t next[81];
+                    if (detail::FindAnyCompletion(work, next)) {
+                        work[cell] = 0;
+                        witnesses.Add(next);
+                        break;
+                    }
+                }
+                work[cell] = 0;
                 digit = std::countr_zero(candidates);
                 candidates &= static_cast<std::uint16_t>(candidates - 1);
             }
+            witnesses.Keep(cell, digit);
         }
 
         TFastEntry& entry = stack[depth];
@@ -442,36 +510,38 @@ template <bool Prune> bool Solve(TGrid& solution, TSolveStats* stats, std::int64
 constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
-// Guesses the count may take: a few tenths of a millisecond at most. Real
-// puzzles need far fewer (qqwing's expert ones under 100); the rare grid
-// that needs more, mostly a sparse one without a completion, is left to the
-// exact tests of the pruned search.
-constexpr std::int64_t kCountNodes = 500;
 
-int EmptyBoxes(const std::uint8_t work[81]) {
-    std::uint16_t given = 0;
+// Real puzzles leave few boxes without a given and nearly all have exactly
+// one completion: the count decides them in microseconds. Grids with many
+// empty boxes, such as the seeded ones, or with fewer than 17 givens (none of
+// which has only one completion), nearly always have many, and SolveGrid's
+// own short search is cheaper there than a count that must find two before
+// it hands over. Either order gives the same answer.
+bool CountFirst(const std::uint8_t work[81]) {
+    std::uint16_t boxes = 0;
+    int givens = 0;
     for (int i = 0; i < 81; ++i)
-        if (work[i]) given |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
-    return 9 - std::popcount(given);
+        if (work[i]) {
+            boxes |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
+            ++givens;
+        }
+    return givens >= 17 && std::popcount(boxes) > 5;
 }
 
 // A grid with exactly one completion has that one for its answer, and a grid
 // with none stays as it is, whatever the search (see fast_solver.h). False,
-// with grid untouched, when it has more than one or the count gave up.
-bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid) {
-    std::uint8_t only[81];
-    switch (detail::CountCompletions(work, only, nullptr, kCountNodes)) {
-    case detail::TCompletionCount::kOne:
+// with grid untouched, when it has more than one: then up to `most` of them
+// are put into witnesses for the pruned search. Listing more than two costs
+// more than the tests it saves, on puzzles short of a given as on sparse grids.
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses, int most) {
+    const int found = detail::ListCompletions(work, witnesses.grids, most);
+    if (found == 1)
         for (int i = 0; i < 81; ++i)
-            grid[i / 9][i % 9] = only[i];
-        return true;
-    case detail::TCompletionCount::kNone:
-        return true;
-    case detail::TCompletionCount::kMany: // SolveGrid's own order decides
-    case detail::TCompletionCount::kUnknown:
-        break;
-    }
-    return false;
+            grid[i / 9][i % 9] = witnesses.grids[0][i];
+    if (found <= 1) return true; // none: the grid stays as it is
+    witnesses.count = std::min(found, most);
+    witnesses.all = found <= most;
+    return false; // SolveGrid's own order decides
 }
 
 bool RepeatsADigit(const std::uint8_t work[81]) {
@@ -505,24 +575,43 @@ void SolveGridBounded(TGrid& grid) {
         SolveGrid(grid);
         return;
     }
-    // Real puzzles leave few boxes without a given and nearly all have exactly
-    // one completion: the count decides them in microseconds. Grids with many
-    // empty boxes, such as the seeded ones, nearly always have many
-    // completions, and SolveGrid's own short search is cheaper there than a
-    // count that must find two before it hands over. Either order gives the
-    // same answer.
-    const bool countFirst = EmptyBoxes(work) < 4;
-    if (countFirst && AnsweredByCount(work, grid)) return;
-    // Nearly every grid with a completion within easy reach (every seeded one
-    // but about one in a thousand) is done within the limit at full speed;
-    // only the rest pay for the exact tests, starting over.
-    TSolveStats stats;
-    if (detail::SolveGridWithin(grid, stats, kPlainPasses)) return;
-    if (!countFirst && AnsweredByCount(work, grid)) return;
-    detail::SolveGridPruned(grid, stats);
+    detail::SolveGridBoundedNoRepeats(grid);
 }
 
 namespace detail {
+
+void SolveGridBoundedNoRepeats(TGrid& grid) {
+    std::uint8_t work[81];
+    LoadWork(grid, work);
+    TWitnesses witnesses;
+    const bool countFirst = CountFirst(work);
+    if (countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
+    // Before SolveGrid's short search, the count's propagation alone, without
+    // a guess (a fraction of a microsecond): on sparse grids it finds most
+    // of those without a completion, where the short search would run out.
+    std::uint8_t only[81];
+    if (!countFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
+        case detail::TCompletionCount::kNone:
+            return;
+        case detail::TCompletionCount::kOne:
+            for (int i = 0; i < 81; ++i)
+                grid[i / 9][i % 9] = only[i];
+            return;
+        case detail::TCompletionCount::kMany:
+        case detail::TCompletionCount::kUnknown:
+            break;
+        }
+    // Nearly every grid with a completion within easy reach (every seeded one
+    // but about one in a thousand) is done within the limit at full speed;
+    // only the rest pay for the exact tests, starting over from the two
+    // completions the count found.
+    TSolveStats stats;
+    // With every completion known the pruned search tests nothing: it is
+    // SolveGrid's passes without a single backtrack, never slower.
+    if (!witnesses.all && Solve<false>(grid, &stats, kPlainPasses)) return;
+    if (!countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
+    Solve<true>(grid, &stats, kNoLimit, &witnesses);
+}
 
 bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {
     return Solve<false>(grid, &stats, maxPasses);

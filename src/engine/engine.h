@@ -105,14 +105,15 @@ struct TSolveStats {
 void SolveGrid(TGrid& grid, TSolveStats& stats);
 
 // SolveGrid's answer, the same completion or the grid left as passed in, in
-// bounded time: on any grid without a repeated digit it takes milliseconds at
-// worst, where SolveGrid can search for minutes (sparse grids, above all those
-// without a completion). A grid with exactly one completion or none is
-// answered by a fast exact count (fast_solver.h), microseconds on a real
-// puzzle; with more, it skips the branches that an exact test proves to hold
-// no completion, which cannot change the first completion reached. For the
-// engine tool; the game keeps SolveGrid. A grid whose digits repeat has no
-// completion but no such bound either: it goes to SolveGrid as it is.
+// bounded time: on any grid without a repeated digit it takes tens of
+// microseconds at worst, where SolveGrid can search for minutes (sparse
+// grids, above all those without a completion). A grid with exactly one
+// completion or none is answered by a fast exact count (fast_solver.h); with
+// more, SolveGrid's own search runs but skips every guess that the count
+// proves to lead to no completion, which cannot change the first completion
+// reached. For the engine tool; the game keeps SolveGrid. A grid whose digits
+// repeat has no completion but no such bound either: it goes to SolveGrid as
+// it is.
 void SolveGridBounded(TGrid& grid);
 
 // ---- Givens and board check ---------------------------------------------

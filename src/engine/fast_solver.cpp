@@ -35,6 +35,68 @@ constexpr TPeers MakePeers() {
 }
 constexpr TPeers kPeers = MakePeers();
 
+// Locked candidates within one band (or stack) and digit, worked out for every
+// pattern up front. A pattern is a 3 x 3 matrix of segments, a segment being
+// where a line (row or column) meets a box, set where the digit may still go.
+struct TLocks {
+    std::uint16_t rowSegments[512]; // a row's 9 places -> its 3 box segments
+    // By pattern with bit 3 * line + box (keep) or 3 * box + line (keepByBox):
+    // the segments left once pointing and claiming are applied until they
+    // change nothing more.
+    std::uint16_t keep[512], keepByBox[512];
+    std::uint32_t segmentCells[512]; // bit 3 * row + box -> the band's cells
+};
+
+constexpr std::uint16_t LockedPattern(std::uint16_t m, bool byBox) {
+    const auto bit = [byBox](int line, int box) {
+        return 1u << (byBox ? 3 * box + line : 3 * line + box);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int u = 0; u < 3; ++u) {
+            int inBox = 0, onLine = 0, lineOf = 0, boxOf = 0;
+            for (int v = 0; v < 3; ++v) {
+                if (m & bit(v, u)) ++inBox, lineOf = v; // box u on line v
+                if (m & bit(u, v)) ++onLine, boxOf = v; // line u in box v
+            }
+            for (int v = 0; v < 3; ++v) {
+                // Pointing: box u only on line lineOf; claiming: line u only in box boxOf.
+                const std::uint16_t drop =
+                    static_cast<std::uint16_t>((inBox == 1 && v != u ? bit(lineOf, v) : 0u) |
+                                               (onLine == 1 && v != u ? bit(v, boxOf) : 0u));
+                if (m & drop) {
+                    m = static_cast<std::uint16_t>(m & ~drop);
+                    changed = true;
+                }
+            }
+        }
+    }
+    return m;
+}
+
+constexpr TLocks MakeLocks() {
+    TLocks t{};
+    for (int m = 0; m < 512; ++m) {
+        t.rowSegments[m] = static_cast<std::uint16_t>(((m & 7) != 0) | ((m & 070) != 0) << 1 |
+                                                      ((m & 0700) != 0) << 2);
+        t.keep[m] = LockedPattern(static_cast<std::uint16_t>(m), false);
+        t.keepByBox[m] = LockedPattern(static_cast<std::uint16_t>(m), true);
+        for (int k = 0; k < 9; ++k)
+            if (m >> k & 1) t.segmentCells[m] |= 7u << 3 * k;
+    }
+    return t;
+}
+constexpr TLocks kLocks = MakeLocks();
+
+// std::popcount without the POPCNT instruction, which the baseline x86-64
+// target lacks, is a library call; this is a handful of inline operations.
+constexpr int Ones(std::uint32_t x) {
+    x -= x >> 1 & 0x55555555u;
+    x = (x & 0x33333333u) + (x >> 2 & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>(x * 0x01010101u >> 24);
+}
+
 // One node of the search; copied whole for each guess (244 bytes).
 struct TState {
     // By digit - 1 and band: where the digit may still go. A filled cell is
@@ -131,8 +193,61 @@ struct TState {
         return true;
     }
 
-    // Naked and hidden singles until neither is left; false on a dead end.
+    // Naked and hidden singles, then locked candidates, until none is left;
+    // false on a dead end.
     bool Propagate() {
+        for (;;) {
+            if (!Singles()) return false;
+            if (!(empty[0] | empty[1] | empty[2])) return true; // solved by singles
+            bool any = false;
+            for (int d = 0; d < 9; ++d)
+                LockedCandidates(d, any);
+            if (!any) return true;
+        }
+    }
+
+    // Where a box meets a row or column: a digit that in the box can only go
+    // on that line cannot go elsewhere on the line (pointing), and one that on
+    // the line can only go in that box cannot go elsewhere in the box
+    // (claiming). Takes such places of digit d away; sets `any` when it did.
+    // On hard puzzles this is what keeps the search to a few guesses: singles
+    // alone leave it hundreds.
+    void LockedCandidates(int d, bool& any) {
+        // Rows: each band on its own, its three rows against its three boxes.
+        for (int b = 0; b < 3; ++b) {
+            const std::uint32_t p = places[d][b] & empty[b];
+            const std::uint32_t occ = kLocks.rowSegments[p & kRow] |
+                                      kLocks.rowSegments[p >> 9 & kRow] << 3 |
+                                      kLocks.rowSegments[p >> 18] << 6;
+            const std::uint32_t gone = occ & ~kLocks.keep[occ];
+            if (gone) {
+                places[d][b] &= ~kLocks.segmentCells[gone];
+                dirty |= 1u << (3 * d + b);
+                any = true;
+            }
+        }
+        // Columns: each stack on its own, its three columns against its three boxes.
+        std::uint32_t cols[3];
+        for (int b = 0; b < 3; ++b) {
+            const std::uint32_t p = places[d][b] & empty[b];
+            cols[b] = (p | p >> 9 | p >> 18) & kRow;
+        }
+        for (int s = 0; s < 3; ++s) {
+            // Bit 3 * band + column within the stack: line = column, box = band.
+            const std::uint32_t occ = (cols[0] >> 3 * s & 7u) | (cols[1] >> 3 * s & 7u) << 3 |
+                                      (cols[2] >> 3 * s & 7u) << 6;
+            const std::uint32_t gone = occ & ~kLocks.keepByBox[occ];
+            for (std::uint32_t g = gone; g; g &= g - 1) {
+                const int k = std::countr_zero(g), b = k / 3;
+                places[d][b] &= ~(kCol << (3 * s + k % 3));
+                dirty |= 1u << (3 * d + b);
+                any = true;
+            }
+        }
+    }
+
+    // Naked and hidden singles until neither is left; false on a dead end.
+    bool Singles() {
         for (;;) {
             bool any = false;
             if (!NakedSingles(any)) return false;
@@ -154,10 +269,85 @@ struct TState {
         }
     }
 
-    // The empty cell with the fewest candidates (a first one with two, if
-    // any), as band and position; false when no cell is empty.
+    // Whether every row, column and box can still take each digit it lacks
+    // in a cell of its own (a perfect matching of its missing digits to its
+    // empty cells). Fails where, say, three digits have only two cells
+    // between them: a dead end that singles and locked candidates never see,
+    // and that a search on other cells would otherwise meet again at the
+    // bottom of every branch. Sparse grids without a completion are full of
+    // them.
+    bool UnitsCanBeFilled() const {
+        std::uint32_t p[9][3];
+        for (int d = 0; d < 9; ++d)
+            for (int b = 0; b < 3; ++b)
+                p[d][b] = places[d][b] & empty[b];
+        std::uint16_t where[9];
+        for (int b = 0; b < 3; ++b)
+            for (int r = 0; r < 3; ++r) { // rows
+                int n = 0;
+                for (int d = 0; d < 9; ++d)
+                    if (!(filled[d][b] >> 9 * r & kRow))
+                        where[n++] = static_cast<std::uint16_t>(p[d][b] >> 9 * r & kRow);
+                if (!Matches(where, n)) return false;
+            }
+        for (int b = 0; b < 3; ++b)
+            for (int st = 0; st < 3; ++st) { // boxes
+                const std::uint32_t box = kBox << 3 * st;
+                int n = 0;
+                for (int d = 0; d < 9; ++d)
+                    if (!(filled[d][b] & box)) {
+                        const std::uint32_t q = p[d][b] >> 3 * st;
+                        where[n++] =
+                            static_cast<std::uint16_t>((q & 7) | (q >> 6 & 070) | (q >> 12 & 0700));
+                    }
+                if (!Matches(where, n)) return false;
+            }
+        for (int c = 0; c < 9; ++c) { // columns
+            int n = 0;
+            for (int d = 0; d < 9; ++d) {
+                std::uint32_t cells = 0, done = 0;
+                for (int b = 0; b < 3; ++b) {
+                    const std::uint32_t q = p[d][b] >> c, f = filled[d][b] >> c;
+                    cells |= ((q & 1) | (q >> 8 & 2) | (q >> 16 & 4)) << 3 * b;
+                    done |= (f & 1) | (f >> 9 & 1) | (f >> 18 & 1);
+                }
+                if (!done) where[n++] = static_cast<std::uint16_t>(cells);
+            }
+            if (!Matches(where, n)) return false;
+        }
+        return true;
+    }
+
+    // Each of n digits, with the unit's cells it may go in, into a cell of its
+    // own (augmenting paths, Kuhn's method).
+    static bool Matches(const std::uint16_t where[9], int n) {
+        std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        for (int k = 0; k < n; ++k) {
+            std::uint16_t seen = 0;
+            if (!Augment(where, owner, k, seen)) return false;
+        }
+        return true;
+    }
+    static bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
+                        std::uint16_t& seen) {
+        for (std::uint32_t cells = where[k] & ~seen; cells; cells &= cells - 1) {
+            const int cell = std::countr_zero(cells);
+            if (seen >> cell & 1u) continue;
+            seen |= static_cast<std::uint16_t>(1u << cell);
+            if (owner[cell] < 0 || Augment(where, owner, owner[cell], seen)) {
+                owner[cell] = static_cast<std::int8_t>(k);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The cell to guess on, as band and position: of the empty cells with two
+    // candidates the one that shares a unit with the most others like it (a
+    // guess there settles the most), else the first with the fewest
+    // candidates; false when no cell is empty.
     bool GuessCell(int& band, int& pos) const {
-        std::uint32_t some[3];
+        std::uint32_t some[3], pairs[3];
         for (int b = 0; b < 3; ++b) {
             std::uint32_t once = 0, twice = 0, thrice = 0;
             for (int d = 0; d < 9; ++d) {
@@ -166,11 +356,23 @@ struct TState {
                 once |= places[d][b];
             }
             some[b] = empty[b] & thrice;
-            if (const std::uint32_t pairs = empty[b] & twice & ~thrice) {
-                band = b;
-                pos = std::countr_zero(pairs);
-                return true;
-            }
+            pairs[b] = empty[b] & twice & ~thrice;
+        }
+        if (pairs[0] | pairs[1] | pairs[2]) {
+            int most = -1;
+            for (int b = 0; b < 3; ++b)
+                for (std::uint32_t cells = pairs[b]; cells; cells &= cells - 1) {
+                    const int p = std::countr_zero(cells);
+                    const std::uint32_t* peers = kPeers.of[27 * b + p];
+                    const int n = Ones(pairs[0] & peers[0]) + Ones(pairs[1] & peers[1]) +
+                                  Ones(pairs[2] & peers[2]);
+                    if (n > most) {
+                        most = n;
+                        band = b;
+                        pos = p;
+                    }
+                }
+            return true;
         }
         // No cell with two: count the rest (rare in puzzles made to be solved).
         int fewest = 10;
@@ -199,8 +401,9 @@ struct TState {
 
 class TCounter {
   public:
-    TCounter(std::uint8_t* first, std::uint8_t* second, std::int64_t maxNodes)
-        : FFirst(first), FSecond(second), FNodesLeft(maxNodes) {}
+    // Stops at the wanted-th completion; the first `keep` are written to outs.
+    TCounter(std::uint8_t (*outs)[81], int keep, int wanted, std::int64_t maxNodes)
+        : FOuts(outs), FKeep(keep), FWanted(wanted), FNodesLeft(maxNodes) {}
 
     int found = 0;
     bool gaveUp = false;
@@ -209,8 +412,7 @@ class TCounter {
     void Search(const TState& s) {
         int band = 0, pos = 0;
         if (!s.GuessCell(band, pos)) {
-            std::uint8_t* out = found == 0 ? FFirst : FSecond;
-            if (out) s.WriteGrid(out);
+            if (found < FKeep) s.WriteGrid(FOuts[found]);
             ++found;
             return;
         }
@@ -218,26 +420,28 @@ class TCounter {
             gaveUp = true;
             return;
         }
+        // Only once a search has not ended quickly: real puzzles never need it.
+        if (++FNodes > kMatchAfter && !s.UnitsCanBeFilled()) return;
         for (int d = 0; d < 9; ++d) {
             if (!(s.places[d][band] >> pos & 1u)) continue;
             TState next = s;
             next.Place(d, band, pos);
             if (next.Propagate()) Search(next);
-            if (found >= 2 || gaveUp) return;
+            if (found >= FWanted || gaveUp) return;
         }
     }
 
   private:
-    std::uint8_t* FFirst;
-    std::uint8_t* FSecond;
+    std::uint8_t (*FOuts)[81];
+    int FKeep, FWanted;
     std::int64_t FNodesLeft;
+    std::int64_t FNodes = 0;
+    static constexpr std::int64_t kMatchAfter = 64;
 };
 
-} // namespace
-
-TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
-                                  std::uint8_t* second, std::int64_t maxNodes) {
-    TState s;
+// The state after the givens and the first propagation; false when that
+// already shows there is no completion (a repeated digit among them).
+bool Start(const std::uint8_t grid[81], TState& s) {
     for (int d = 0; d < 9; ++d)
         for (int b = 0; b < 3; ++b) {
             s.places[d][b] = kBand;
@@ -252,18 +456,46 @@ TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t firs
         const int d = grid[i] - 1;
         if (d < 0 || d > 8) continue;
         // A given's place is gone only if a peer already holds its digit.
-        if (!(s.places[d][i / 27] >> i % 27 & 1u)) return TCompletionCount::kNone;
+        if (!(s.places[d][i / 27] >> i % 27 & 1u)) return false;
         s.Place(d, i / 27, i % 27);
     }
-    if (!s.Propagate()) return TCompletionCount::kNone;
+    return s.Propagate();
+}
 
-    std::uint8_t firstFound[81];
-    TCounter counter(firstFound, second, maxNodes);
+} // namespace
+
+TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
+                                  std::uint8_t* second, std::int64_t maxNodes) {
+    TState s;
+    if (!Start(grid, s)) return TCompletionCount::kNone;
+    std::uint8_t found[2][81];
+    TCounter counter(found, 2, 2, maxNodes);
     counter.Search(s);
     if (counter.gaveUp) return TCompletionCount::kUnknown;
     if (counter.found == 0) return TCompletionCount::kNone;
-    std::memcpy(first, firstFound, 81);
-    return counter.found == 1 ? TCompletionCount::kOne : TCompletionCount::kMany;
+    std::memcpy(first, found[0], 81);
+    if (counter.found == 1) return TCompletionCount::kOne;
+    if (second) std::memcpy(second, found[1], 81);
+    return TCompletionCount::kMany;
+}
+
+bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]) {
+    TState s;
+    if (!Start(grid, s)) return false;
+    std::uint8_t found[1][81];
+    TCounter counter(found, 1, 1, INT64_MAX);
+    counter.Search(s);
+    if (counter.found == 0) return false;
+    std::memcpy(out, found[0], 81);
+    return true;
+}
+
+int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most) {
+    TState s;
+    if (!Start(grid, s)) return 0;
+    TCounter counter(out, most, most + 1, INT64_MAX);
+    counter.Search(s);
+    return counter.found;
 }
 
 } // namespace engine::detail

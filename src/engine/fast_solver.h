@@ -14,9 +14,13 @@
 //
 // The counter keeps, for each digit, a bit mask of the cells where it may
 // still go; fills naked singles (a cell with one candidate left) and hidden
-// singles (a digit with one place left in a row, column or box) until
-// neither is left; then guesses on a cell with the fewest candidates, trying
-// each in turn, and stops at the second completion.
+// singles (a digit with one place left in a row, column or box), and takes
+// out locked candidates (where a box meets a line), until none is left; then
+// guesses on a cell with two candidates that shares units with the most
+// others like it, trying each in turn, and stops at the second completion.
+// A search that runs past a few dozen guesses also checks at every node that
+// each unit can still take all its missing digits: sparse grids without a
+// completion would otherwise take it exponentially long.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +39,17 @@ enum class TCompletionCount {
 // first receives the completion found first (for kOne, the only one) and,
 // when given, second receives another one for kMany; neither is written
 // otherwise. maxNodes bounds the guesses the search may take before it gives
-// up with kUnknown: proving that a very sparse grid has no completion can
-// take singles alone a long time, where other tests do better.
+// up with kUnknown (for tests of how few it needs; the tool sets none).
 TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
                                   std::uint8_t* second = nullptr,
                                   std::int64_t maxNodes = INT64_MAX);
+
+// The same search stopped at the first completion: true with it in out (which
+// may be grid itself), false when there is none. Exact, with no limit.
+bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
+
+// Up to most + 1 completions: returns how many were found and writes the
+// first `most` of them to out. A result of most or less is all there are.
+int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most);
 
 } // namespace engine::detail

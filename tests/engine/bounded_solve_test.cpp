@@ -5,6 +5,7 @@
 #include "completion.h"
 #include "engine.h"
 #include "fixed_random.h"
+#include "independent_completion.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ bool HasCompletion(const engine::TGrid& g, engine::TGrid* completion = nullptr) 
     std::uint8_t cells[81], out[81];
     for (int i = 0; i < 81; ++i)
         cells[i] = static_cast<std::uint8_t>(g[i / 9][i % 9]);
-    if (!engine::detail::FindCompletion(cells, out)) return false;
+    if (!testing_support::FindCompletion(cells, out)) return false;
     if (completion)
         for (int i = 0; i < 81; ++i)
             (*completion)[i / 9][i % 9] = out[i];

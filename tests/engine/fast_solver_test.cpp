@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "fast_solver.h"
 #include "fixed_random.h"
+#include "independent_completion.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,100 @@ TEST(CountCompletions, SmallCases) {
     }
 }
 
+// Grids that took the count hundreds of guesses before it looked for locked
+// candidates, with qqwing's verdict (--solve --count-solutions): its unique
+// solution, or how many there are.
+TEST(CountCompletions, HardGridsAgreeWithQqwing) {
+    const struct {
+        const char* grid;
+        const char* only; // the one completion, or nullptr for several
+    } cases[] = {
+        {"8....1...93........4..963....8.....1..9..7....2.5..48.5...7..2..........2.49..83.",
+         "876351942932784165145296378358642791469817253721539486593178624687423519214965837"},
+        // 7,705 completions.
+        {".4.8........5.6...2...4....1.........87...31.......4..9.67......7.1..........9872",
+         nullptr},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.grid);
+        const engine::TGrid g = Grid(tc.grid);
+        engine::TGrid first{}, second{};
+        const TCompletionCount kind = Count(g, &first, &second, 100);
+        if (tc.only) {
+            ASSERT_EQ(kind, TCompletionCount::kOne);
+            EXPECT_EQ(Text(first), tc.only);
+            engine::TGrid bounded = g;
+            engine::SolveGridBounded(bounded);
+            EXPECT_EQ(Text(bounded), tc.only);
+        } else {
+            ASSERT_EQ(kind, TCompletionCount::kMany);
+            EXPECT_TRUE(Keeps(g, first) && Keeps(g, second));
+        }
+    }
+}
+
+// The list of completions against counts known by construction: the solved
+// grid; an unavoidable rectangle (two digits that can trade places in four
+// cells across two boxes); rows 1 and 2, which can trade the digits of any
+// set of columns whose digits are the same in both (a union of the cycles of
+// the permutation that takes row 1 to row 2): 2^cycles completions.
+TEST(ListCompletions, FindsExactlyThoseThereAre) {
+    std::string rectangle = kSolved, twoRows = kSolved;
+    // A rectangle: two digits that trade places in two rows and two columns,
+    // across two boxes.
+    int rect[4] = {-1, -1, -1, -1};
+    const auto at = [](int r, int c) { return kSolved[9 * r + c]; };
+    for (int r1 = 0; r1 < 9; ++r1)
+        for (int r2 = r1 + 1; r2 < 9; ++r2)
+            for (int c1 = 0; c1 < 9; ++c1)
+                for (int c2 = c1 + 1; c2 < 9; ++c2) {
+                    const bool twoBoxes = (r1 / 3 == r2 / 3) != (c1 / 3 == c2 / 3);
+                    if (rect[0] < 0 && twoBoxes && at(r1, c1) == at(r2, c2) &&
+                        at(r1, c2) == at(r2, c1)) {
+                        rect[0] = 9 * r1 + c1, rect[1] = 9 * r1 + c2;
+                        rect[2] = 9 * r2 + c1, rect[3] = 9 * r2 + c2;
+                    }
+                }
+    ASSERT_GE(rect[0], 0) << "no rectangle in the solved grid";
+    for (const int i : rect)
+        rectangle[i] = '.';
+    std::fill(twoRows.begin(), twoRows.begin() + 18, '.');
+    int cycles = 0;
+    bool seen[9] = {};
+    for (int c = 0; c < 9; ++c) {
+        if (seen[c]) continue;
+        ++cycles;
+        for (int k = c; !seen[k];) { // follow row 2's digit to its column in row 1
+            seen[k] = true;
+            k = static_cast<int>(std::string_view(kSolved).find(kSolved[9 + k]));
+        }
+    }
+    const struct {
+        std::string grid;
+        int completions;
+    } cases[] = {
+        {kSolved, 1}, {rectangle, 2}, {twoRows, 1 << cycles}, {"11" + std::string(79, '.'), 0}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.grid);
+        std::uint8_t cells[81], out[40][81];
+        ToCells(Grid(tc.grid), cells);
+        for (const int most : {1, 2, 39}) {
+            const int found = engine::detail::ListCompletions(cells, out, most);
+            ASSERT_EQ(found, std::min(tc.completions, most + 1)) << "most " << most;
+            std::vector<std::string> texts;
+            for (int k = 0; k < std::min(found, most); ++k) {
+                const engine::TGrid g = FromCells(out[k]);
+                EXPECT_TRUE(IsCompleteSolution(g) && Keeps(Grid(tc.grid), g));
+                texts.push_back(Text(g));
+            }
+            std::sort(texts.begin(), texts.end());
+            EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end()) << "listed twice";
+        }
+        std::uint8_t any[81];
+        EXPECT_EQ(engine::detail::FindAnyCompletion(cells, any), tc.completions > 0);
+    }
+}
+
 TEST(CountCompletions, GivesUpAtTheNodeLimitWithoutWriting) {
     engine::TGrid first{};
     // The empty grid needs guesses; none are allowed.
@@ -126,7 +221,7 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         ToCells(puzzle, cells);
         switch (kind) {
         case TCompletionCount::kNone:
-            ASSERT_FALSE(engine::detail::FindCompletion(cells, any));
+            ASSERT_FALSE(testing_support::FindCompletion(cells, any));
             break;
         case TCompletionCount::kOne:
             ASSERT_TRUE(IsCompleteSolution(first));
@@ -178,6 +273,17 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         }
         check(puzzle, &solution);
 
+        // The same with one given taken away: mostly a few completions, where
+        // the tool's solve lists them all and tests nothing.
+        for (int tries = 0; tries < 100; ++tries) {
+            const int i = static_cast<int>(rng() % 81);
+            if (puzzle[i / 9][i % 9] == 0) continue;
+            engine::TGrid fewer = puzzle;
+            fewer[i / 9][i % 9] = 0;
+            check(fewer, nullptr);
+            break;
+        }
+
         // The same with one given changed to a digit that repeats nothing.
         for (int tries = 0; tries < 100; ++tries) {
             const int i = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
@@ -202,7 +308,7 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
     }
     // Every kind was met often, and SolveGrid finished nearly everywhere.
     EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kOne)], 1000);
-    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kMany)], 300);
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kMany)], 500);
     EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kNone)], 50);
     EXPECT_GT(compared, 20 * beyondLimit);
 }

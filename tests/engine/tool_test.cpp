@@ -280,6 +280,9 @@ TEST(Tool, BadLineStopsAfterEarlierResults) {
         {kSolved + "\n" + longLine + "\r\n", "line 2: expected 81 characters, got more than 81\n"},
         {kSolved + "\n" + kSolved.substr(0, 80) + "x",
          "line 2: unexpected character 'x' at column 81 (allowed: 1-9, 0 or .)\n"},
+        // A bad character wins over a repeat earlier in the line.
+        {kSolved + "\n33" + std::string(78, '.') + "x",
+         "line 2: unexpected character 'x' at column 81 (allowed: 1-9, 0 or .)\n"},
         {kSolved + "\n" + std::string(1, '\0') + kSolved.substr(1),
          "line 2: unexpected character '\\x00' at column 1 (allowed: 1-9, 0 or .)\n"},
         {kSolved + "\n" + kSolved.substr(0, 40) + "\r" + kSolved.substr(41),
@@ -308,6 +311,8 @@ TEST(Tool, BadLineStopsAfterEarlierResults) {
         {with({{0, '2'}, {1, '2'}, {9, '4'}}), "digit 2 twice in row 1"},
         {with({{0, '5'}, {27, '5'}}), "digit 5 twice in column 1"},
         {with({{10, '7'}, {20, '7'}}), "digit 7 twice in box 1"},
+        // Rows are named before columns, though the column's repeat comes first.
+        {with({{0, '5'}, {9, '5'}, {72, '4'}, {73, '4'}}), "digit 4 twice in row 9"},
     };
     for (const auto& tc : repeats) {
         const TRun solve = RunTool("solve", kSeeded + "\n" + tc.grid + "\n" + kSeeded + "\n");

@@ -9,6 +9,7 @@
 
 #include "completion.h"
 #include "fuzz_entries.h"
+#include "independent_completion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +146,7 @@ void ToolSolve(const std::uint8_t* data, std::size_t size) {
         std::uint8_t cells[81], completion[81];
         for (int i = 0; i < 81; ++i)
             cells[i] = static_cast<std::uint8_t>(grid[i / 9][i % 9]);
-        if (!engine::detail::FindCompletion(cells, completion)) {
+        if (!testing_support::FindCompletion(cells, completion)) {
             if (line != Text(grid)) Fail("solve changed a grid without a completion");
             return true;
         }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "completion.h"
+#include "independent_completion.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-namespace engine::detail {
+namespace testing_support {
 
 namespace {
 
@@ -300,4 +300,4 @@ bool FindCompletion(const std::uint8_t grid[81], std::uint8_t out[81]) {
     }
 }
 
-} // namespace engine::detail
+} // namespace testing_support
