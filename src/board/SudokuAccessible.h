@@ -8,8 +8,11 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QAccessibleEvent;
 class TSudokuCell;
+class TSudokuPuzzle;
 
 // Registers the board's interfaces with Qt's accessibility; only the first
 // call does anything.
@@ -36,3 +39,14 @@ QString CellAccessibleDescription(const TSudokuCell& cell);
 void CellAboutToChange(TSudokuCell* cell);
 // Announces the noted changes now rather than when the event loop gets to it.
 void FlushCellAnnouncements();
+
+// Has a screen reader say text once, after the cell changes noted so far:
+// the text becomes the board's description and the board takes the screen
+// reader's attention (or, holding it already, reports the new description).
+// One short summary rather than 81 cell changes, which screen readers drop
+// as a deluge. Does nothing while no assistive technology listens.
+void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text);
+// The summaries: a new game at level 1..3 with its count of givens, and the
+// solution shown after giving up.
+QString NewGameSummary(std::int32_t level, const TSudokuPuzzle& board);
+QString GiveUpSummary();

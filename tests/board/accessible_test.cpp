@@ -142,7 +142,7 @@ TEST_F(AccessibleTest, ValueDescriptionAndStatesFollowTheCell) {
         QTest::mouseClick(cell, Qt::LeftButton, {},
                           QPoint(cell->MarkRect(k).Left + 4, 6 + 12 * (k / 5)));
     EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("โน้ต 1 3 9"));
-    a->actionInterface()->doAction(QStringLiteral("กด"));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     board->EnterNumber(8);
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("8"));
     EXPECT_EQ(a->textInterface()->characterCount(), 1);
@@ -163,7 +163,11 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
     ASSERT_FALSE(given.empty());
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(open[0]);
     ASSERT_NE(a->actionInterface(), nullptr);
-    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{QStringLiteral("กด")});
+    // Qt's standard press, which screen readers look for, named in Thai.
+    const QString press = QAccessibleActionInterface::pressAction();
+    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{press});
+    EXPECT_EQ(a->actionInterface()->localizedActionName(press), QStringLiteral("กด"));
+    EXPECT_FALSE(a->actionInterface()->localizedActionDescription(press).isEmpty());
 
     // The same as a left press below the marks: every cell's image and the
     // selection, against the mouse from the same state.
@@ -174,7 +178,7 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
                 all.push_back(board->Cell(row, col)->Bitmap().Image());
         return all;
     };
-    a->actionInterface()->doAction(QStringLiteral("กด"));
+    a->actionInterface()->doAction(press);
     EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
     EXPECT_TRUE(a->state().selected);
     const std::vector<QImage> pressed = images();
@@ -185,11 +189,9 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
     EXPECT_TRUE(images() == pressed);
 
     // A given keeps the selection where it is; the focus never moves.
-    QAccessible::queryAccessibleInterface(given[0])->actionInterface()->doAction(
-        QStringLiteral("กด"));
+    QAccessible::queryAccessibleInterface(given[0])->actionInterface()->doAction(press);
     EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
-    QAccessible::queryAccessibleInterface(open[1])->actionInterface()->doAction(
-        QStringLiteral("กด"));
+    QAccessible::queryAccessibleInterface(open[1])->actionInterface()->doAction(press);
     EXPECT_EQ(board->SelectedIndex(), open[1]->Tag());
     EXPECT_EQ(Board()->tableInterface()->selectedCellCount(), 1);
     EXPECT_EQ(Board()->tableInterface()->selectedCells().value(0),
@@ -197,7 +199,7 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), focus);
     // Any other name does nothing.
     QAccessible::queryAccessibleInterface(open[0])->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+        QStringLiteral("กด"));
     EXPECT_EQ(board->SelectedIndex(), open[1]->Tag());
 }
 
