@@ -6,8 +6,8 @@ Starts PulseAudio with only a null sink, speech-dispatcher with espeak-ng
 speaking into it, and Orca with a home of its own and its debug log, where
 every utterance is a "SPEECH OUTPUT:" line. Then the game, which finds Orca
 on the accessibility bus by itself. The player's steps: New game, a press on
-an empty cell, a typed digit, flat review of that cell's row, Give up, Check
-board and the verdict box closed. Each step waits, with a limit only a
+an empty cell, a typed digit, flat review of the board's first row, Give up,
+Check board and the verdict box closed. Each step waits, with a limit only a
 failing run reaches, for the utterance it expects, and prints everything Orca
 said meanwhile. The buttons are pressed through their accessible actions, as
 Orca's own review does when its click fails; keys go in through xdotool.
@@ -23,6 +23,7 @@ import time
 from a11y import Board, children, fail, find, press, text_of, wait_for
 
 import pyatspi
+from gi.repository import GLib
 from Xlib import X, display, protocol
 
 GAME = sys.argv[1]
@@ -30,6 +31,7 @@ GAME = sys.argv[1]
 TIMEOUT = float(os.environ.get("ORCA_TIMEOUT", 120))
 EMPTY = "ว่าง"
 ENTERED = "ตัวเลขที่กรอก"
+WIN = "ยินดีด้วย คุณเล่นได้เก่งมาก"
 ORCA_LAUNCHER = "/usr/bin/orca"
 
 # Runs Orca in this process (python3 screen_reader.py --orca LOG): its debug log line
@@ -227,14 +229,15 @@ def play(proc, speech, d):
     speech.expect_text("typed digit", f"{name}, {digit}, {ENTERED}")
     wait_for("the digit in the cell", lambda: text_of(board.cells[r][c]) == digit)
 
-    # Flat review of the row: the values, in order, not the cells' names.
-    row = [text_of(board.cells[r][j]) for j in range(9)]
+    # Flat review from the top of the window: the first line holds the
+    # board's first row, read as its values, not the cells' names.
+    row = [text_of(board.cells[0][j]) for j in range(9)]
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
     speech.expect_text("flat review on", "Entering flat review")
     subprocess.run(["xdotool", "key", "KP_Up"], check=True)
     want = " ".join(row)
     speech.expect("flat review of the row", repr(want),
-                  lambda s: want in " ".join(s.split()))
+                  lambda s: want in " ".join(s.split()) and "แถว" not in s)
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
     speech.expect_text("flat review off", "Leaving flat review")
 
@@ -242,6 +245,20 @@ def play(proc, speech, d):
     press(give_up, "Press")
     speech.expect_text("Give up", "เฉลย")
     board.settled("the solution", lambda vs: EMPTY not in vs)
+
+    # Check board on the solved board: the verdict box is heard, its text
+    # and its button, in Thai.
+    press(check, "Press")
+    speech.expect_text("Check board", WIN)
+    speech.expect_text("the verdict box's button", "ตกลง")
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    def box_closed():
+        try:
+            return find(app, lambda a: a.getRole() in (pyatspi.ROLE_ALERT,
+                                                       pyatspi.ROLE_DIALOG)) is None
+        except GLib.GError:  # an object of the closing box, gone meanwhile
+            return False
+    wait_for("the verdict box to close", box_closed)
 
     # Close like a window manager would.
     win = d.create_resource_object("window", int(wid))
