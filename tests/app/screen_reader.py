@@ -26,13 +26,14 @@ import pyatspi
 from gi.repository import GLib
 from Xlib import X, display, protocol
 
-GAME = sys.argv[1]
+GAME = sys.argv[-1]
 # Speech can lag well behind on a loaded machine; only a failing run waits this long.
 TIMEOUT = float(os.environ.get("ORCA_TIMEOUT", 120))
 EMPTY = "ว่าง"
 ENTERED = "ตัวเลขที่กรอก"
 WIN = "ยินดีด้วย คุณเล่นได้เก่งมาก"
 ORCA_LAUNCHER = "/usr/bin/orca"
+THAI = dict(LANG="th_TH.UTF-8", LC_ALL="th_TH.UTF-8", LANGUAGE="th")
 
 # Runs Orca in this process (python3 screen_reader.py --orca LOG): its debug log line
 # buffered so every utterance is in the file as soon as it is spoken, and
@@ -138,6 +139,21 @@ def main():
 
 
 def run(tmp, procs, xdisplay):
+    env, speech = start_orca(tmp, procs)
+    # The game in the same Thai session; it turns its accessibility on when
+    # it sees a screen reader on the bus, as on a desktop.
+    game_env = dict(env, QT_QPA_PLATFORM="xcb", **THAI)
+    game_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+    game_env.pop("QT_SCALE_FACTOR", None)
+    game = subprocess.Popen([GAME], env=game_env)
+    procs.append(game)
+    play(game, speech, xdisplay)
+
+
+def start_orca(tmp, procs):
+    """Starts PulseAudio, speech-dispatcher and Orca (appended to procs, to be
+    ended by the caller) and waits for Orca's first words. Returns the
+    environment for clients of the sound server and what Orca says."""
     log = open(os.path.join(tmp, "services.log"), "w")
     env = dict(os.environ)
     # Sound: PulseAudio with only a null sink, on a socket of this test.
@@ -161,24 +177,15 @@ def run(tmp, procs, xdisplay):
     # espeak-ng's Thai voice and writes its default settings there.
     home = os.path.join(tmp, "home")
     os.makedirs(home)
-    thai = dict(LANG="th_TH.UTF-8", LC_ALL="th_TH.UTF-8", LANGUAGE="th")
     orca_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                     XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                    XDG_CACHE_HOME=os.path.join(home, ".cache"), **thai)
+                    XDG_CACHE_HOME=os.path.join(home, ".cache"), **THAI)
     debug_log = os.path.join(tmp, "orca-debug.log")
     procs.append(start(["/usr/bin/python3", os.path.abspath(__file__), "--orca", debug_log,
                         ORCA_LAUNCHER], log, env=orca_env))
     speech = Speech(debug_log)
     speech.expect("Orca starts", "anything", lambda said: True)
-
-    # The game in the same Thai session; it turns its accessibility on when
-    # it sees a screen reader on the bus, as on a desktop.
-    game_env = dict(env, QT_QPA_PLATFORM="xcb", **thai)
-    game_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
-    game_env.pop("QT_SCALE_FACTOR", None)
-    game = subprocess.Popen([GAME], env=game_env)
-    procs.append(game)
-    play(game, speech, xdisplay)
+    return env, speech
 
 
 def play(proc, speech, d):
@@ -240,6 +247,11 @@ def play(proc, speech, d):
                   lambda s: want in " ".join(s.split()) and "แถว" not in s)
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
     speech.expect_text("flat review off", "Leaving flat review")
+    # Orca's keypad keys reach the game too when Orca answers Qt late, and a
+    # keypad arrow would move the level choice, which has the keyboard focus.
+    level1 = find(frame, lambda a: a.getRole() == pyatspi.ROLE_RADIO_BUTTON and a.name == "1")
+    if not level1.getState().contains(pyatspi.STATE_CHECKED):
+        fail("a keypad key of Orca's changed the level")
 
     # Give up: one summary.
     press(give_up, "Press")

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QRadioButton>
+#include <QSet>
 #include <functional>
 
 namespace {
@@ -270,6 +271,104 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
     EXPECT_FALSE(events[2].changed.selected);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description),
               QStringLiteral("โน้ต 1 3"));
+}
+
+// What a screen reader is told to attend to, in order: the line it speaks
+// (a status object's name) or the board itself.
+TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
+    SetAnnouncementSink(Record);
+    auto spoken = [&] {
+        QStringList lines;
+        for (const Seen& s : seen) {
+            if (s.type != QAccessible::Focus) continue;
+            if (s.object == board)
+                lines << QStringLiteral("[board]");
+            else
+                lines << QAccessible::queryAccessibleInterface(s.object)->text(QAccessible::Name);
+        }
+        seen.clear();
+        return lines;
+    };
+    board->NewGame(40);
+    AnnounceToScreenReader(board, NewGameSummary(3, *board));
+    int givens = 0;
+    for (int i = 0; i < 81; ++i)
+        givens += board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum() ? 1 : 0;
+    EXPECT_EQ(spoken(), QStringList{QStringLiteral("เกมใหม่ ระดับ 3, ตัวเลขโจทย์ %1 ช่อง").arg(givens)});
+
+    TSudokuCell* open = nullptr;
+    for (int i = 0; i < 81 && !open; ++i)
+        if (!board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum())
+            open = board->Cell(i / 9 + 1, i % 9 + 1);
+    ASSERT_NE(open, nullptr);
+    const QString name = CellAccessibleName(*open);
+    QAccessible::queryAccessibleInterface(open)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    FlushCellAnnouncements();
+    EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", ว่าง")});
+    board->EnterNumber(7);
+    FlushCellAnnouncements();
+    // The same cell again: a line object that was not the last one, so the
+    // screen reader, which ignores a focus it already has, speaks it.
+    EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", 7, ตัวเลขที่กรอก")});
+    const QObject* first = nullptr;
+    QSet<const QObject*> objects;
+    for (int digit : {1, 2, 3, 4}) {
+        board->EnterNumber(digit);
+        FlushCellAnnouncements();
+        for (const Seen& s : seen)
+            if (s.type == QAccessible::Focus) {
+                EXPECT_NE(s.object, first) << "the same line object twice in a row";
+                first = s.object;
+                objects.insert(s.object);
+                // Nothing a sighted player sees, nothing the mouse or keyboard reach.
+                auto* line = qobject_cast<QWidget*>(s.object);
+                ASSERT_NE(line, nullptr);
+                EXPECT_FALSE(line->isVisible());
+                EXPECT_EQ(line->focusPolicy(), Qt::NoFocus);
+            }
+        seen.clear();
+    }
+    EXPECT_EQ(objects.size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+
+    // A cleared selection: the board.
+    QTest::mouseClick(open, Qt::RightButton, {}, kBelowMarks);
+    FlushCellAnnouncements();
+    EXPECT_EQ(spoken(), QStringList{QStringLiteral("[board]")});
+    // Give up speaks the summary alone, not the cells' lines first.
+    QTest::mouseClick(open, Qt::LeftButton, {}, kBelowMarks);
+    FlushCellAnnouncements();
+    seen.clear();
+    board->EnterNumber(0);
+    board->GiveUp();
+    AnnounceToScreenReader(board, GiveUpSummary());
+    EXPECT_EQ(spoken(), QStringList{GiveUpSummary()});
+}
+
+// Review builds its lines from the characters' places on the screen: a
+// digit where it is drawn, the word for an empty cell across the cell.
+TEST_F(AccessibleTest, CharactersHaveTheirPlaceOnTheScreen) {
+    board->NewGame(40);
+    for (int i = 0; i < 81; ++i) {
+        TSudokuCell* cell = board->Cell(i / 9 + 1, i % 9 + 1);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(cell)->textInterface();
+        const QRect area(cell->mapToGlobal(QPoint(0, 0)), cell->size());
+        QRect all;
+        for (int k = 0; k < text->characterCount(); ++k) {
+            const QRect r = text->characterRect(k);
+            EXPECT_FALSE(r.isEmpty()) << i << " " << k;
+            EXPECT_TRUE(area.contains(r)) << i << " " << k;
+            EXPECT_EQ(text->offsetAtPoint(r.center()), k);
+            all |= r;
+        }
+        if (cell->NumValue() == 0) {
+            EXPECT_GE(all.width(), area.width() - 3);
+        }
+        EXPECT_TRUE(all.contains(area.center()));
+        EXPECT_TRUE(text->characterRect(text->characterCount()).isEmpty());
+    }
 }
 
 } // namespace
