@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Times the board's New game on the real X11 platform without and with the
 real Orca screen reader running (see tests/app/screen_reader.py for how Orca
-is started), and prints the ratio of the means per level.
+is started), and prints the medians of three repetitions and the ratio of the totals per level.
 
 Run by board-orca.sh on an Xvfb server and a D-Bus session of its own. The
 "orca" run finds Orca on the accessibility bus as a desktop program would,
@@ -30,8 +30,10 @@ def run(env, out):
 def means(out):
     with open(out) as f:
         data = json.load(f)
-    return {b["run_name"]: b["cpu_time"] for b in data["benchmarks"]
-            if b.get("aggregate_name") == "mean"}
+    # New game to painted (CPU), and the event loop's next turn, where the
+    # changes go out to the bus.
+    return {b["run_name"]: (b["cpu_time"], b["after_ms"]) for b in data["benchmarks"]
+            if b.get("aggregate_name") == "median"}
 
 
 def main():
@@ -54,8 +56,10 @@ def main():
         keep.close()
     before, after = means(none), means(orca)
     for name in before:
-        print(f"{name:<16} cpu mean  without Orca {before[name]:6.2f} ms  "
-              f"with Orca {after[name]:6.2f} ms  ratio {after[name] / before[name]:.2f}")
+        (cpu0, turn0), (cpu1, turn1) = before[name], after[name]
+        print(f"{name:<16} without Orca: cpu {cpu0:6.2f} ms, next turn {turn0:5.2f} ms   "
+              f"with Orca: cpu {cpu1:6.2f} ms, next turn {turn1:5.2f} ms   "
+              f"ratio {(cpu1 + turn1) / (cpu0 + turn0):.2f}")
     shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -415,13 +415,18 @@ void FlushCellAnnouncements() {
     noted.swap(gNoted);
     // Boards whose selected cell changed, or whose selection did.
     std::vector<TSudokuPuzzle*> boards;
+    const bool wholeBoard = noted.size() > 9;
     for (const TCellBefore& before : noted) {
         TSudokuCell* cell = before.cell;
         if (!cell) continue; // gone with its board
         // The value goes out as a text change: the bridge carries the value as
-        // the cell's text (see TCellAccessible).
+        // the cell's text (see TCellAccessible). Not when a whole board changes
+        // at once (New game, Give up): clients read a text afresh each time
+        // (unlike descriptions and states, which they cache), screen readers
+        // drop such a flood unheard, and the summary tells what happened; on
+        // the bus these were half the cost of a new game.
         const QString value = CellAccessibleValue(*cell);
-        if (value != before.value) {
+        if (value != before.value && !wholeBoard) {
             QAccessibleTextUpdateEvent event(cell, 0, before.value, value);
             Announce(event);
         }

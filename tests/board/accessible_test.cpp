@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -291,6 +292,15 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     };
     board->NewGame(40);
     AnnounceToScreenReader(board, NewGameSummary(3, *board));
+    // A whole board's values go unannounced (clients read texts afresh);
+    // what clients cache, descriptions and states, is announced.
+    auto count = [&](QAccessible::Event type) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const Seen& e) { return e.type == type; });
+    };
+    EXPECT_EQ(count(QAccessible::TextUpdated), 0);
+    EXPECT_GT(count(QAccessible::DescriptionChanged), 0);
+    EXPECT_GT(count(QAccessible::StateChanged), 0);
     int givens = 0;
     for (int i = 0; i < 81; ++i)
         givens += board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum() ? 1 : 0;
@@ -308,6 +318,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", ว่าง")});
     board->EnterNumber(7);
     FlushCellAnnouncements();
+    EXPECT_EQ(count(QAccessible::TextUpdated), 1);
     // The same cell again: a line object that was not the last one, so the
     // screen reader, which ignores a focus it already has, speaks it.
     EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", 7, ตัวเลขที่กรอก")});
