@@ -22,8 +22,8 @@ namespace {
 
 TAnnouncementSink gSink = nullptr;
 
-// What assistive technology was last told has the focus: the board or one
-// of its two status lines.
+// What assistive technology was last told has the focus (the board or a
+// status line), and the status line used last.
 QPointer<QObject> gAttention;
 QPointer<QObject> gLastLine;
 // Set while a summary is about to replace what the cells would report.
@@ -301,9 +301,9 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
 
 // The keypad without Num Lock is the screen reader's: Orca reviews the
 // screen with it (KP_Up reads the current line, KP_Insert is its modifier).
-// Qt's AT-SPI bridge hands every key to the screen reader first and waits
-// only briefly (about 100 ms on Qt 6.4) for it to claim the key; a busy
-// screen reader answers later, and Qt then gives the key to the window as
+// Qt's AT-SPI bridge hands every key to the screen reader first and waits a
+// fixed 100 ms for it to claim the key; a busy screen reader (Orca building
+// its review) answers later, and Qt then gives the key to the window as
 // well. A keypad arrow would then move the level choice. While assistive
 // technology listens, such keys do nothing in the game; keypad digits (Num
 // Lock on) and every other key are left alone.

@@ -40,11 +40,11 @@ void CellAboutToChange(TSudokuCell* cell);
 // Announces the noted changes now rather than when the event loop gets to it.
 void FlushCellAnnouncements();
 
-// Has a screen reader say text once, after the cell changes noted so far:
-// the text becomes the board's description and the board takes the screen
-// reader's attention (or, holding it already, reports the new description).
-// One short summary rather than 81 cell changes, which screen readers drop
-// as a deluge. Does nothing while no assistive technology listens.
+// Has a screen reader say text once, in place of what the cell changes noted
+// so far would say: one short summary rather than 81 cell changes, which
+// screen readers drop as a deluge. The text goes out the way the selected
+// cell's line does (see SudokuAccessible.cpp). Does nothing while no
+// assistive technology listens.
 void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text);
 // The summaries: a new game at level 1..3 with its count of givens, and the
 // solution shown after giving up.
