@@ -11,6 +11,7 @@ packages=(
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick python3-xlib openbox libxtst-dev
   dbus-daemon at-spi2-core python3-pyatspi
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio locales
   appstream desktop-file-utils scdoc librsvg2-bin
   clang
 )
@@ -42,4 +43,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get -o DPkg::Lock::Timeout=300 update
   $sudo apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The screen reader test runs Orca in a Thai session: it speaks its locale's
+# language. localedef only when the locale is missing.
+if ! locale -a 2>/dev/null | grep -qix 'th_TH.utf8'; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo localedef -i th_TH -c -f UTF-8 th_TH.UTF-8
 fi

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QStringDecoder>
 
+#include "SudokuAccessible.h"
 #include "platform/application.h"
 #include "ui_Unit1.h"
 
@@ -97,10 +98,14 @@ std::int32_t TForm1::LevelDraws() const {
 
 void TForm1::SpeedButton1Click() {
     FPuzzle->NewGame(LevelDraws());
+    const std::int32_t level = RadioButton1->isChecked() ? 1 : RadioButton2->isChecked() ? 2 : 3;
+    AnnounceToScreenReader(FPuzzle, NewGameSummary(level, *FPuzzle));
 }
 
 void TForm1::SpeedButton2Click() {
+    const bool playing = FPuzzle->Mode() == smPlay;
     FPuzzle->GiveUp();
+    if (playing) AnnounceToScreenReader(FPuzzle, GiveUpSummary());
 }
 
 void TForm1::SpeedButton3Click() {

@@ -5,16 +5,29 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
 TAnnouncementSink gSink = nullptr;
+
+// What assistive technology was last told has the focus (the board or a
+// status line), and the status line used last.
+QPointer<QObject> gAttention;
+QPointer<QObject> gLastLine;
+// Set while a summary is about to replace what the cells would report.
+bool gSummaryFollows = false;
 
 // A cell as assistive technology saw it before its first change since the
 // last flush.
@@ -35,7 +48,67 @@ void Announce(QAccessibleEvent& event) {
         QAccessible::updateAccessibility(&event);
 }
 
-QString PressAction() {
+// One line of what just happened on a board, for a screen reader: a widget
+// in the window that is never shown, has no size, takes no input and is
+// named by the line. Hidden, it stays out of a screen reader's review of
+// the screen.
+class TStatusLine : public QWidget {
+  public:
+    explicit TStatusLine(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+    }
+};
+
+void AttendTo(QObject* object) {
+    gAttention = object;
+    QAccessibleEvent event(object, QAccessible::Focus);
+    Announce(event);
+}
+
+// A screen reader speaks the object that reports the focus, and of other
+// objects' changes drops most (Orca: all 81 cell changes after a new game,
+// as a deluge). Qt's AT-SPI bridge (6.4) sends a name or description change
+// without its text, so even the focused object's changes go unheard. So
+// each line goes out as the focus of a status line that does not have it:
+// the window keeps three, taking turns. With no line (nothing selected) the
+// board itself reports the focus. Only the accessible focus moves: the
+// keyboard focus stays where it is, and no state claims it.
+void SetBoardStatus(TSudokuPuzzle* board, const QString& text) {
+    if (text.isEmpty()) {
+        if (gAttention != board) AttendTo(board);
+        return;
+    }
+    // In the window, not in the board: a screen reader takes whatever is in
+    // a table for one of its cells.
+    QWidget* window = board->window();
+    // (findChildren would match any widget: the class has no meta-object.)
+    QList<TStatusLine*> lines;
+    for (QObject* child : window->children())
+        if (auto* line = dynamic_cast<TStatusLine*>(child)) lines.append(line);
+    while (lines.size() < 3)
+        lines.append(new TStatusLine(window));
+    // The next in turn: a screen reader that lags behind may still be at the
+    // last one or two.
+    const qsizetype last = lines.indexOf(static_cast<TStatusLine*>(gLastLine.data()));
+    TStatusLine* line = lines[(last + 1) % lines.size()];
+    gLastLine = line;
+    line->setAccessibleName(text);
+    AttendTo(line);
+}
+
+// The selected cell as the board's status: "แถว 3 หลัก 5, 7, ตัวเลขที่กรอก".
+QString CellStatus(const TSudokuCell& cell) {
+    QString text = CellAccessibleName(cell) + QStringLiteral(", ") + CellAccessibleValue(cell);
+    const QString description = CellAccessibleDescription(cell);
+    if (!description.isEmpty()) text += QStringLiteral(", ") + description;
+    return text;
+}
+
+// The press goes out under Qt's standard name, which screen readers look
+// for when their own click seems to fail; players hear its Thai name.
+QString PressName() {
     return QStringLiteral("กด");
 }
 
@@ -87,11 +160,15 @@ class TCellAccessible : public QAccessibleWidget,
 
     // The one action: a press, as the left mouse button gives it below the
     // mark boxes. Focus stays where it is.
-    QStringList actionNames() const override { return {PressAction()}; }
-    QString localizedActionName(const QString& name) const override { return name; }
-    QString localizedActionDescription(const QString&) const override { return {}; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionName(const QString& name) const override {
+        return name == pressAction() ? PressName() : QString();
+    }
+    QString localizedActionDescription(const QString& name) const override {
+        return name == pressAction() ? QStringLiteral("เลือกช่องนี้เพื่อกรอกตัวเลข") : QString();
+    }
     void doAction(const QString& name) override {
-        if (name == PressAction()) Cell()->Press();
+        if (name == pressAction()) Cell()->Press();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -126,8 +203,30 @@ class TCellAccessible : public QAccessibleWidget,
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
+    // Screen coordinates: a digit where it is drawn, centred in the cell;
+    // the word for an empty cell spread evenly over the cell. A screen
+    // reader's review builds its lines from these and reads the value.
+    QRect characterRect(int offset) const override {
+        const QString value = CellAccessibleValue(*Cell());
+        if (offset < 0 || offset >= value.size()) return {};
+        const QRect cell(Cell()->mapToGlobal(QPoint(0, 0)), Cell()->size());
+        if (Cell()->NumValue() != 0) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(27);
+            font.setBold(true);
+            const QFontMetrics metrics(font);
+            QRect digit(0, 0, metrics.horizontalAdvance(value), metrics.height());
+            digit.moveCenter(cell.center());
+            return digit;
+        }
+        const int width = cell.width() / int(value.size());
+        return {cell.left() + offset * width, cell.top(), width, cell.height()};
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        for (int i = 0; i < characterCount(); ++i)
+            if (characterRect(i).contains(point)) return i;
+        return -1;
+    }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int* startOffset, int* endOffset) const override {
         *startOffset = 0;
@@ -200,17 +299,75 @@ class TBoardAccessible : public QAccessibleWidget, public QAccessibleTableInterf
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 };
 
+// The keypad without Num Lock is the screen reader's: Orca reviews the
+// screen with it (KP_Up reads the current line, KP_Insert is its modifier).
+// Qt's AT-SPI bridge hands every key to the screen reader first and waits a
+// fixed 100 ms for it to claim the key; a busy screen reader (Orca building
+// its review) answers later, and Qt then gives the key to the window as
+// well. A keypad arrow would then move the level choice. While assistive
+// technology listens, such keys do nothing in the game; keypad digits (Num
+// Lock on) and every other key are left alone.
+class TKeypadGuard : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::KeypadModifier) || !QAccessible::isActive()) return false;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Clear:
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* cell = dynamic_cast<TSudokuCell*>(object)) return new TCellAccessible(cell);
     if (auto* board = dynamic_cast<TSudokuPuzzle*>(object)) return new TBoardAccessible(board);
+    // A filler: screen readers speak its name alone.
+    if (auto* line = dynamic_cast<TStatusLine*>(object))
+        return new QAccessibleWidget(line, QAccessible::Client);
+    return nullptr;
+}
+
+const TSudokuCell* SelectedCell(const TSudokuPuzzle& board) {
+    for (int row = 1; row <= 9; ++row)
+        for (int col = 1; col <= 9; ++col)
+            if (board.Cell(row, col)->Selected()) return board.Cell(row, col);
     return nullptr;
 }
 
 } // namespace
 
 void InstallSudokuAccessibility() {
-    static const bool installed = (QAccessible::installFactory(SudokuFactory), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(SudokuFactory);
+        // A screen reader follows the keyboard focus when it moves; the
+        // board reports the focus again at its next change.
+        if (qApp) {
+            QObject::connect(qApp, &QApplication::focusChanged, [] { gAttention = nullptr; });
+            qApp->installEventFilter(new TKeypadGuard(qApp));
+        }
+        return true;
+    }();
     (void)installed;
 }
 
@@ -256,13 +413,20 @@ void FlushCellAnnouncements() {
     gFlushQueued = false;
     std::vector<TCellBefore> noted;
     noted.swap(gNoted);
+    // Boards whose selected cell changed, or whose selection did.
+    std::vector<TSudokuPuzzle*> boards;
+    const bool wholeBoard = noted.size() > 9;
     for (const TCellBefore& before : noted) {
         TSudokuCell* cell = before.cell;
         if (!cell) continue; // gone with its board
         // The value goes out as a text change: the bridge carries the value as
-        // the cell's text (see TCellAccessible).
+        // the cell's text (see TCellAccessible). Not when a whole board changes
+        // at once (New game, Give up): clients read a text afresh each time
+        // (unlike descriptions and states, which they cache), screen readers
+        // drop such a flood unheard, and the summary tells what happened; on
+        // the bus these were half the cost of a new game.
         const QString value = CellAccessibleValue(*cell);
-        if (value != before.value) {
+        if (value != before.value && !wholeBoard) {
             QAccessibleTextUpdateEvent event(cell, 0, before.value, value);
             Announce(event);
         }
@@ -284,5 +448,36 @@ void FlushCellAnnouncements() {
                                                   : QAccessible::SelectionRemove);
             Announce(event);
         }
+        auto* board = dynamic_cast<TSudokuPuzzle*>(cell->parentWidget());
+        if (board && (changed.selected || selected) &&
+            std::find(boards.begin(), boards.end(), board) == boards.end())
+            boards.push_back(board);
     }
+    for (TSudokuPuzzle* board : boards) {
+        if (gSummaryFollows) break;
+        const TSudokuCell* at = SelectedCell(*board);
+        // With nothing selected the board itself is what the player is at.
+        SetBoardStatus(board, at ? CellStatus(*at) : QString());
+    }
+}
+
+void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text) {
+    if (!board || (!gSink && !QAccessible::isActive())) return;
+    // The cells' own changes first; the summary says it all for them.
+    gSummaryFollows = true;
+    FlushCellAnnouncements();
+    gSummaryFollows = false;
+    SetBoardStatus(board, text);
+}
+
+QString NewGameSummary(std::int32_t level, const TSudokuPuzzle& board) {
+    std::int32_t givens = 0;
+    for (std::int32_t row = 1; row <= 9; ++row)
+        for (std::int32_t col = 1; col <= 9; ++col)
+            if (board.Cell(row, col)->FixedNum()) ++givens;
+    return QStringLiteral("เกมใหม่ ระดับ %1, ตัวเลขโจทย์ %2 ช่อง").arg(level).arg(givens);
+}
+
+QString GiveUpSummary() {
+    return QStringLiteral("ยอมแพ้, กระดานแสดงเฉลยครบทุกช่องแล้ว");
 }

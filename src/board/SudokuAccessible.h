@@ -8,8 +8,11 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QAccessibleEvent;
 class TSudokuCell;
+class TSudokuPuzzle;
 
 // Registers the board's interfaces with Qt's accessibility; only the first
 // call does anything.
@@ -36,3 +39,14 @@ QString CellAccessibleDescription(const TSudokuCell& cell);
 void CellAboutToChange(TSudokuCell* cell);
 // Announces the noted changes now rather than when the event loop gets to it.
 void FlushCellAnnouncements();
+
+// Has a screen reader say text once, in place of what the cell changes noted
+// so far would say: one short summary rather than 81 cell changes, which
+// screen readers drop as a deluge. The text goes out the way the selected
+// cell's line does (see SudokuAccessible.cpp). Does nothing while no
+// assistive technology listens.
+void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text);
+// The summaries: a new game at level 1..3 with its count of givens, and the
+// solution shown after giving up.
+QString NewGameSummary(std::int32_t level, const TSudokuPuzzle& board);
+QString GiveUpSummary();

@@ -8,6 +8,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QRadioButton>
+#include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -142,7 +144,7 @@ TEST_F(AccessibleTest, ValueDescriptionAndStatesFollowTheCell) {
         QTest::mouseClick(cell, Qt::LeftButton, {},
                           QPoint(cell->MarkRect(k).Left + 4, 6 + 12 * (k / 5)));
     EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("โน้ต 1 3 9"));
-    a->actionInterface()->doAction(QStringLiteral("กด"));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     board->EnterNumber(8);
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("8"));
     EXPECT_EQ(a->textInterface()->characterCount(), 1);
@@ -163,7 +165,11 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
     ASSERT_FALSE(given.empty());
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(open[0]);
     ASSERT_NE(a->actionInterface(), nullptr);
-    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{QStringLiteral("กด")});
+    // Qt's standard press, which screen readers look for, named in Thai.
+    const QString press = QAccessibleActionInterface::pressAction();
+    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{press});
+    EXPECT_EQ(a->actionInterface()->localizedActionName(press), QStringLiteral("กด"));
+    EXPECT_FALSE(a->actionInterface()->localizedActionDescription(press).isEmpty());
 
     // The same as a left press below the marks: every cell's image and the
     // selection, against the mouse from the same state.
@@ -174,7 +180,7 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
                 all.push_back(board->Cell(row, col)->Bitmap().Image());
         return all;
     };
-    a->actionInterface()->doAction(QStringLiteral("กด"));
+    a->actionInterface()->doAction(press);
     EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
     EXPECT_TRUE(a->state().selected);
     const std::vector<QImage> pressed = images();
@@ -185,11 +191,9 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
     EXPECT_TRUE(images() == pressed);
 
     // A given keeps the selection where it is; the focus never moves.
-    QAccessible::queryAccessibleInterface(given[0])->actionInterface()->doAction(
-        QStringLiteral("กด"));
+    QAccessible::queryAccessibleInterface(given[0])->actionInterface()->doAction(press);
     EXPECT_EQ(board->SelectedIndex(), open[0]->Tag());
-    QAccessible::queryAccessibleInterface(open[1])->actionInterface()->doAction(
-        QStringLiteral("กด"));
+    QAccessible::queryAccessibleInterface(open[1])->actionInterface()->doAction(press);
     EXPECT_EQ(board->SelectedIndex(), open[1]->Tag());
     EXPECT_EQ(Board()->tableInterface()->selectedCellCount(), 1);
     EXPECT_EQ(Board()->tableInterface()->selectedCells().value(0),
@@ -197,7 +201,7 @@ TEST_F(AccessibleTest, PressIsALeftPressBelowTheMarksAndLeavesTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), focus);
     // Any other name does nothing.
     QAccessible::queryAccessibleInterface(open[0])->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+        QStringLiteral("กด"));
     EXPECT_EQ(board->SelectedIndex(), open[1]->Tag());
 }
 
@@ -268,6 +272,114 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
     EXPECT_FALSE(events[2].changed.selected);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Description),
               QStringLiteral("โน้ต 1 3"));
+}
+
+// What a screen reader is told to attend to, in order: the line it speaks
+// (a status object's name) or the board itself.
+TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
+    SetAnnouncementSink(Record);
+    auto spoken = [&] {
+        QStringList lines;
+        for (const Seen& s : seen) {
+            if (s.type != QAccessible::Focus) continue;
+            if (s.object == board)
+                lines << QStringLiteral("[board]");
+            else
+                lines << QAccessible::queryAccessibleInterface(s.object)->text(QAccessible::Name);
+        }
+        seen.clear();
+        return lines;
+    };
+    board->NewGame(40);
+    AnnounceToScreenReader(board, NewGameSummary(3, *board));
+    // A whole board's values go unannounced (clients read texts afresh);
+    // what clients cache, descriptions and states, is announced.
+    auto count = [&](QAccessible::Event type) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const Seen& e) { return e.type == type; });
+    };
+    EXPECT_EQ(count(QAccessible::TextUpdated), 0);
+    EXPECT_GT(count(QAccessible::DescriptionChanged), 0);
+    EXPECT_GT(count(QAccessible::StateChanged), 0);
+    int givens = 0;
+    for (int i = 0; i < 81; ++i)
+        givens += board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum() ? 1 : 0;
+    EXPECT_EQ(spoken(), QStringList{QStringLiteral("เกมใหม่ ระดับ 3, ตัวเลขโจทย์ %1 ช่อง").arg(givens)});
+
+    TSudokuCell* open = nullptr;
+    for (int i = 0; i < 81 && !open; ++i)
+        if (!board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum())
+            open = board->Cell(i / 9 + 1, i % 9 + 1);
+    ASSERT_NE(open, nullptr);
+    const QString name = CellAccessibleName(*open);
+    QAccessible::queryAccessibleInterface(open)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    FlushCellAnnouncements();
+    EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", ว่าง")});
+    board->EnterNumber(7);
+    FlushCellAnnouncements();
+    EXPECT_EQ(count(QAccessible::TextUpdated), 1);
+    // The same cell again: a line object that was not the last one, so the
+    // screen reader, which ignores a focus it already has, speaks it.
+    EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", 7, ตัวเลขที่กรอก")});
+    const QObject* first = nullptr;
+    QSet<const QObject*> objects;
+    for (int digit : {1, 2, 3, 4}) {
+        board->EnterNumber(digit);
+        FlushCellAnnouncements();
+        for (const Seen& s : seen)
+            if (s.type == QAccessible::Focus) {
+                EXPECT_NE(s.object, first) << "the same line object twice in a row";
+                first = s.object;
+                objects.insert(s.object);
+                // Nothing a sighted player sees, nothing the mouse or keyboard reach.
+                auto* line = qobject_cast<QWidget*>(s.object);
+                ASSERT_NE(line, nullptr);
+                EXPECT_FALSE(line->isVisible());
+                EXPECT_EQ(line->focusPolicy(), Qt::NoFocus);
+            }
+        seen.clear();
+    }
+    EXPECT_EQ(objects.size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+
+    // A cleared selection: the board.
+    QTest::mouseClick(open, Qt::RightButton, {}, kBelowMarks);
+    FlushCellAnnouncements();
+    EXPECT_EQ(spoken(), QStringList{QStringLiteral("[board]")});
+    // Give up speaks the summary alone, not the cells' lines first.
+    QTest::mouseClick(open, Qt::LeftButton, {}, kBelowMarks);
+    FlushCellAnnouncements();
+    seen.clear();
+    board->EnterNumber(0);
+    board->GiveUp();
+    AnnounceToScreenReader(board, GiveUpSummary());
+    EXPECT_EQ(spoken(), QStringList{GiveUpSummary()});
+}
+
+// Review builds its lines from the characters' places on the screen: a
+// digit where it is drawn, the word for an empty cell across the cell.
+TEST_F(AccessibleTest, CharactersHaveTheirPlaceOnTheScreen) {
+    board->NewGame(40);
+    for (int i = 0; i < 81; ++i) {
+        TSudokuCell* cell = board->Cell(i / 9 + 1, i % 9 + 1);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(cell)->textInterface();
+        const QRect area(cell->mapToGlobal(QPoint(0, 0)), cell->size());
+        QRect all;
+        for (int k = 0; k < text->characterCount(); ++k) {
+            const QRect r = text->characterRect(k);
+            EXPECT_FALSE(r.isEmpty()) << i << " " << k;
+            EXPECT_TRUE(area.contains(r)) << i << " " << k;
+            EXPECT_EQ(text->offsetAtPoint(r.center()), k);
+            all |= r;
+        }
+        if (cell->NumValue() == 0) {
+            EXPECT_GE(all.width(), area.width() - 3);
+        }
+        EXPECT_TRUE(all.contains(area.center()));
+        EXPECT_TRUE(text->characterRect(text->characterCount()).isEmpty());
+    }
 }
 
 } // namespace

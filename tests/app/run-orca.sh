@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs the game with the real Orca (see screen_reader.py) on an Xvfb server and a D-Bus
+# session of its own, in a Thai locale. Skipped (status 77) only where Orca
+# or its speech cannot be installed.
+set -euo pipefail
+here=$(dirname "$0")
+for tool in orca speech-dispatcher pulseaudio; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (scripts/setup.sh installs it on Debian)"
+    exit 77
+  fi
+done
+if [ ! -e /usr/lib/speech-dispatcher-modules/sd_espeak-ng ]; then
+  echo "SKIP: speech-dispatcher-espeak-ng is not installed"
+  exit 77
+fi
+# Orca speaks in its locale's language. scripts/setup.sh generates th_TH.UTF-8;
+# without it, a copy compiled into a private directory serves (a few seconds).
+if ! locale -a 2>/dev/null | grep -qix 'th_TH.utf8'; then
+  locales=$(mktemp -d)
+  trap 'rm -rf "$locales"' EXIT
+  localedef -i th_TH -c -f UTF-8 "$locales/th_TH.UTF-8"
+  export LOCPATH=$locales
+fi
+unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" \
+  bash "$here/../../scripts/with-xvfb.sh" 1600x1280x24 \
+  dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" "$1"
