@@ -314,8 +314,9 @@ def main():
     base = int(os.environ["DISPLAY"].lstrip(":").split(".")[0])
     for scale in SCALES:
         timing(scr, scale)
-        traced(scr, scale, "orvo-sudoku", base + 37)
-        traced(scr, scale, "sgt-solo", base + 38)
+        # A display number of their own each: a tracer's socket may outlive it.
+        traced(scr, scale, "orvo-sudoku", base + 30 + 2 * scale)
+        traced(scr, scale, "sgt-solo", base + 31 + 2 * scale)
 
 
 if __name__ == "__main__":
