@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -101,8 +102,48 @@ const TBitmap& TSudokuCell::Bitmap() const {
     return *FBitmap;
 }
 
+std::optional<std::vector<std::uint64_t>> TSudokuCell::LookKey() const {
+    std::vector<TColor> colours{FSelected ? FBgColorC : (FHilight ? FBgColorB : FBgColorA),
+                                FFgColor};
+    std::vector<std::uint64_t> key{std::bit_cast<std::uint64_t>(FBitmap->DevicePixelRatio())};
+    if (IsDigit(FNumValue)) {
+        key.push_back(static_cast<std::uint64_t>(FNumValue));
+        colours.push_back(FFixedNum ? FNumValueColorB : FNumValueColorA);
+    } else if (!FFixedNum) {
+        std::uint64_t marks = 0;
+        for (std::int32_t k = 1; k <= 9; ++k)
+            if (FMarks[k]) marks |= std::uint64_t{1} << k;
+        key.insert(key.end(), {0, marks});
+        colours.insert(colours.end(), {FMarkBgColor, FMarkFgColor, FMarkNumColor});
+    } else {
+        key.push_back(10); // a given without a digit: background and frame alone
+    }
+    for (TColor colour : colours) {
+        if (IsSystemColor(colour)) return std::nullopt;
+        key.push_back(colour);
+    }
+    return key;
+}
+
 void TSudokuCell::Render() {
     FStale = false;
+    std::optional<std::vector<std::uint64_t>> key;
+    if (FBoard) {
+        key = LookKey();
+        if (key) {
+            const auto drawn = FBoard->FLooks.find(*key);
+            if (drawn != FBoard->FLooks.end() && FBitmap->CopyPixels(drawn->second)) return;
+        }
+    }
+    DrawLook();
+    if (key) {
+        // Bounded: the marks alone make 512 looks per background.
+        if (FBoard->FLooks.size() >= 1024) FBoard->FLooks.clear();
+        FBoard->FLooks[*key] = FBitmap->Image().copy();
+    }
+}
+
+void TSudokuCell::DrawLook() {
     TCanvas& canvas = FBitmap->Canvas();
     TCanvasDrawScope scope(canvas);
 

@@ -12,7 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TSudokuPuzzle;
 
@@ -86,10 +89,16 @@ class TSudokuCell : public TGraphicControl {
     friend class TSudokuPuzzle;
 
     void LayoutMarkBoxes();
+    // Draws the image from the state.
+    void DrawLook();
     void SetColor(TColor& field, TColor value);
     // Renders and repaints now, or, while the board gathers, marks the image
     // out of date and leaves the repaint to the board.
     void Changed();
+
+    // Everything Render reads, as a key for the board's drawn looks; none
+    // while a system colour (which follows the desktop's palette) is in use.
+    std::optional<std::vector<std::uint64_t>> LookKey() const;
 
     TSudokuPuzzle* FBoard = nullptr; // set by the board that made the cell
     bool FStale = false;             // the image lags the state until rendered
@@ -184,6 +193,9 @@ class TSudokuPuzzle : public TCustomControl {
     TColor FFgColor = clGray;
     std::int32_t FSelectedIndex = 0;
     std::int32_t FGathering = 0;
+    // Cell images by everything that drew them: most cells of a board look
+    // like many others, and copying an image is far quicker than drawing it.
+    std::map<std::vector<std::uint64_t>, QImage> FLooks;
     TSudokuCell* FGathered = nullptr; // the last cell changed while gathering
     std::unique_ptr<engine::TRandom> FRandom = std::make_unique<engine::TClockRandom>();
 };

@@ -457,6 +457,53 @@ TEST_F(BoardTest, TheScreenShowsEachOperationWhenItReturns) {
     }
 }
 
+// A board's cells take most images from the looks the board has drawn
+// before. Each must equal what a cell of no board, which draws every image
+// itself, shows in the same state. Also run on a 2x screen (the HiDpi CTest
+// entry).
+TEST_F(BoardTest, ImagesTakenFromDrawnLooksEqualTheirDrawing) {
+    auto drawnAlike = [&](const char* what) {
+        for (int i = 1; i <= 81; ++i) {
+            const TSudokuCell* cell = At(i);
+            TSudokuCell fresh(nullptr);
+            fresh.SetBgColorA(cell->BgColorA());
+            fresh.SetFgColor(cell->FgColor());
+            for (int k = 1; k <= 9; ++k)
+                if (cell->Mark(k)) {
+                    const TRect& box = fresh.MarkRect(k);
+                    QTest::mouseClick(&fresh, Qt::LeftButton, {},
+                                      QPoint(box.Left + 4, box.Top + 4));
+                }
+            fresh.SetFixedNum(cell->FixedNum());
+            fresh.SetNumValue(cell->NumValue());
+            fresh.SetSelected(cell->Selected());
+            fresh.SetHilight(cell->Hilight());
+            if (fresh.Bitmap().Image() != cell->Bitmap().Image())
+                return ::testing::AssertionFailure() << what << ": cell " << i;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    board->NewGame(40);
+    ASSERT_TRUE(drawnAlike("new game"));
+    // Marks in several combinations, digits, a selection and its highlight.
+    int marked = 0;
+    for (int i = FirstCell(false); i != 0 && marked < 12; i = FirstCell(false, i), ++marked)
+        for (int k = 1; k <= 9; ++k)
+            if ((i + k) % (marked % 4 + 2) == 0) {
+                const TRect& box = At(i)->MarkRect(k);
+                Click(i, Qt::LeftButton, QPoint(box.Left + 4, box.Top + 4));
+            }
+    const int entered = FirstCell(false);
+    Click(entered);
+    board->EnterNumber(5);
+    Click(FirstCell(false, 40));
+    ASSERT_TRUE(drawnAlike("marks, a digit and a selection"));
+    board->GiveUp();
+    ASSERT_TRUE(drawnAlike("give up"));
+    board->SetBgColor(0xCCFFEE);
+    ASSERT_TRUE(drawnAlike("another background"));
+}
+
 TEST_F(BoardTest, ColourSettersRecolourOnlyOnChange) {
     PaintCounter counter;
     counter.Watch(board);
