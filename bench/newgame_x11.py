@@ -58,8 +58,9 @@ class Screen:
         while self.d.pending_events():
             self.d.next_event()
 
-    def wait_quiet(self, since, limit=3.0):
-        """Reads damage until QUIET seconds pass without any; returns the time of the last."""
+    def wait_quiet(self, since, first=QUIET, limit=5.0):
+        """Reads damage until QUIET seconds pass without any (the first may take up to
+        first seconds); returns the time of the last, None when nothing came."""
         last = None
         end = time.perf_counter() + limit
         fd = self.d.fileno()
@@ -69,7 +70,7 @@ class Screen:
                 if ev.type == self.damage_event:
                     last = time.perf_counter()
             now = time.perf_counter()
-            quiet_until = (last if last is not None else since) + QUIET
+            quiet_until = last + QUIET if last is not None else since + first
             if now >= quiet_until or now >= end:
                 return last
             select.select([fd], [], [], quiet_until - now)
@@ -85,7 +86,7 @@ class Screen:
         start = time.perf_counter()
         send()
         self.d.flush()
-        last = self.wait_quiet(start)
+        last = self.wait_quiet(start, first=2.0)
         return None if last is None else (last - start) * 1000.0
 
     def click(self, x, y):
@@ -110,7 +111,7 @@ class Screen:
 
         return self.timed(send)
 
-    def window_of(self, pid, limit=30.0):
+    def window_of(self, pid, limit=60.0):
         """The mapped top-level window of a process, by _NET_WM_PID."""
         atom = self.d.intern_atom("_NET_WM_PID")
         end = time.perf_counter() + limit
@@ -257,6 +258,13 @@ def count_lines(path, start):
 
 def traced(scr, scale, name, fake):
     """Requests and replies of one program's New game, behind xtrace."""
+    try:
+        trace(scr, scale, name, fake)
+    except SystemExit as e:
+        print(f"scale {scale}  New game  {name:12s} not traced: {e}", flush=True)
+
+
+def trace(scr, scale, name, fake):
     genv, penv = envs(scale)
     env = genv if name == "orvo-sudoku" else penv
     env = dict(env, DISPLAY=f":{fake}")
