@@ -27,7 +27,7 @@ case "${VERSION_CODENAME:-}" in
     ;;
 esac
 if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then
-  packages+=(qqwing sgt-puzzles hyperfine valgrind)
+  packages+=(qqwing sgt-puzzles hyperfine valgrind xtrace)
 fi
 
 missing=()

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -41,6 +42,13 @@ void TSudokuCell::LayoutMarkBoxes() {
 }
 
 void TSudokuCell::Changed() {
+    if (FBoard && FBoard->FGathering > 0) {
+        FStale = true;
+        // Queued with the window's other repaints; nothing while hidden.
+        update();
+        FBoard->FGathered = this;
+        return;
+    }
     Render();
     Repaint();
 }
@@ -87,7 +95,55 @@ void TSudokuCell::Press() {
     MouseDown(mbLeft, TShiftState{ssLeft}, CellSize / 2, CellSize - 12);
 }
 
+const TBitmap& TSudokuCell::Bitmap() const {
+    // Cells are never const objects: the board and tests hold them through
+    // const pointers only to read.
+    if (FStale) const_cast<TSudokuCell*>(this)->Render();
+    return *FBitmap;
+}
+
+std::optional<std::vector<std::uint64_t>> TSudokuCell::LookKey() const {
+    std::vector<TColor> colours{FSelected ? FBgColorC : (FHilight ? FBgColorB : FBgColorA),
+                                FFgColor};
+    std::vector<std::uint64_t> key{std::bit_cast<std::uint64_t>(FBitmap->DevicePixelRatio())};
+    if (IsDigit(FNumValue)) {
+        key.push_back(static_cast<std::uint64_t>(FNumValue));
+        colours.push_back(FFixedNum ? FNumValueColorB : FNumValueColorA);
+    } else if (!FFixedNum) {
+        std::uint64_t marks = 0;
+        for (std::int32_t k = 1; k <= 9; ++k)
+            if (FMarks[k]) marks |= std::uint64_t{1} << k;
+        key.insert(key.end(), {0, marks});
+        colours.insert(colours.end(), {FMarkBgColor, FMarkFgColor, FMarkNumColor});
+    } else {
+        key.push_back(10); // a given without a digit: background and frame alone
+    }
+    for (TColor colour : colours) {
+        if (IsSystemColor(colour)) return std::nullopt;
+        key.push_back(colour);
+    }
+    return key;
+}
+
 void TSudokuCell::Render() {
+    FStale = false;
+    std::optional<std::vector<std::uint64_t>> key;
+    if (FBoard) {
+        key = LookKey();
+        if (key) {
+            const auto drawn = FBoard->FLooks.find(*key);
+            if (drawn != FBoard->FLooks.end() && FBitmap->CopyPixels(drawn->second)) return;
+        }
+    }
+    DrawLook();
+    if (key) {
+        // Bounded: the marks alone make 512 looks per background.
+        if (FBoard->FLooks.size() >= 1024) FBoard->FLooks.clear();
+        FBoard->FLooks[*key] = FBitmap->Image().copy();
+    }
+}
+
+void TSudokuCell::DrawLook() {
     TCanvas& canvas = FBitmap->Canvas();
     TCanvasDrawScope scope(canvas);
 
@@ -129,7 +185,7 @@ void TSudokuCell::Render() {
 
 void TSudokuCell::Paint() {
     TGraphicControl::Paint();
-    Canvas().Draw(0, 0, *FBitmap);
+    Canvas().Draw(0, 0, Bitmap());
 }
 
 void TSudokuCell::Resize() {
@@ -151,6 +207,9 @@ void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t
             return;
         }
     }
+    // The board's answer (a selection move, up to 42 cells) and this cell's
+    // own redraw reach the screen as one paint.
+    TSudokuPuzzle::TGather gather(FBoard);
     TGraphicControl::MouseDown(Button, Shift, X, Y);
     Changed();
 }
@@ -173,6 +232,17 @@ void TSudokuCell::DevicePixelRatioChanged() {
 
 // ---- TSudokuPuzzle ----------------------------------------------------------
 
+TSudokuPuzzle::TGather::TGather(TSudokuPuzzle* board) : FBoard(board) {
+    if (FBoard) ++FBoard->FGathering;
+}
+
+TSudokuPuzzle::TGather::~TGather() {
+    if (!FBoard || --FBoard->FGathering > 0) return;
+    // An immediate repaint of one changed cell paints every queued one with
+    // it, in one pass, and hands the window system one update.
+    if (TSudokuCell* cell = std::exchange(FBoard->FGathered, nullptr)) cell->Repaint();
+}
+
 TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {
     InstallSudokuAccessibility();
     SetOpaque(true);
@@ -185,6 +255,7 @@ TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {
         for (std::int32_t col = 1; col <= 9; ++col) {
             ++count;
             auto* cell = new TSudokuCell(this);
+            cell->FBoard = this;
             FCells[row - 1][col - 1] = cell;
             cell->SetParent(this);
             cell->SetLeft(CellOffset(col));
@@ -222,6 +293,7 @@ void TSudokuPuzzle::SetBgColor(TColor value) {
     if (value == FBgColor) return;
     FBgColor = value;
     Repaint();
+    TGather gather(this);
     for (auto& row : FCells)
         for (TSudokuCell* cell : row)
             cell->SetBgColorA(value);
@@ -231,6 +303,7 @@ void TSudokuPuzzle::SetFgColor(TColor value) {
     if (value == FFgColor) return;
     FFgColor = value;
     Repaint();
+    TGather gather(this);
     for (auto& row : FCells)
         for (TSudokuCell* cell : row)
             cell->SetFgColor(value);
@@ -241,6 +314,7 @@ void TSudokuPuzzle::CellMouseDown(TObject* Sender, TMouseButton Button, TShiftSt
     if (FMode == smNone) return;
     auto* cell = dynamic_cast<TSudokuCell*>(Sender);
     if (!cell) return;
+    TGather gather(this);
     if (Button != mbLeft) {
         ShowSelection(false);
         FSelectedIndex = 0;
@@ -290,13 +364,14 @@ void TSudokuPuzzle::ClearBoard() {
             cell->SetHilight(false);
             cell->SetFixedNum(false);
             cell->ClearMarks();
-            cell->Render();
-            cell->Repaint();
+            // Rendered and repainted whether or not anything changed.
+            cell->Changed();
         }
     }
 }
 
 void TSudokuPuzzle::NewGame(std::int32_t draws) {
+    TGather gather(this);
     ClearBoard();
     // ClearBoard took the selection's look away; the index goes with it, so a
     // digit typed before the next press lands nowhere rather than unseen.
@@ -318,6 +393,7 @@ void TSudokuPuzzle::SetRandom(std::unique_ptr<engine::TRandom> random) {
 }
 
 void TSudokuPuzzle::GiveUp() {
+    TGather gather(this);
     if (FMode == smPlay)
         for (std::int32_t row = 1; row <= 9; ++row)
             for (std::int32_t col = 1; col <= 9; ++col)

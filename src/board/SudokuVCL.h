@@ -12,12 +12,19 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
+
+class TSudokuPuzzle;
 
 enum TSudokuMode : std::uint8_t { smNone, smPlay, smSolve };
 
 // One cell, 58x58 pixels. Every state change redraws its off-screen image and
-// repaints the cell at once; painting only copies the image.
+// repaints the cell at once; painting only copies the image. While its board
+// gathers the changes of one operation into a single paint, a change only
+// marks the image out of date: it is redrawn once, when it is painted or read.
 class TSudokuCell : public TGraphicControl {
   public:
     static constexpr std::int32_t CellSize = 58;
@@ -67,7 +74,8 @@ class TSudokuCell : public TGraphicControl {
     void Press();
     // Redraws the off-screen image from the state; does not repaint.
     void Render();
-    const TBitmap& Bitmap() const { return *FBitmap; }
+    // The image as the state draws it (an out-of-date one is redrawn first).
+    const TBitmap& Bitmap() const;
 
   protected:
     void Paint() override;
@@ -78,10 +86,22 @@ class TSudokuCell : public TGraphicControl {
     void DevicePixelRatioChanged() override;
 
   private:
+    friend class TSudokuPuzzle;
+
     void LayoutMarkBoxes();
+    // Draws the image from the state.
+    void DrawLook();
     void SetColor(TColor& field, TColor value);
+    // Renders and repaints now, or, while the board gathers, marks the image
+    // out of date and leaves the repaint to the board.
     void Changed();
 
+    // Everything Render reads, as a key for the board's drawn looks; none
+    // while a system colour (which follows the desktop's palette) is in use.
+    std::optional<std::vector<std::uint64_t>> LookKey() const;
+
+    TSudokuPuzzle* FBoard = nullptr; // set by the board that made the cell
+    bool FStale = false;             // the image lags the state until rendered
     std::unique_ptr<TBitmap> FBitmap;
     std::array<TRect, 10> FMarkRects{};
     std::array<bool, 10> FMarks{};
@@ -145,6 +165,22 @@ class TSudokuPuzzle : public TCustomControl {
     void Resize() override;
 
   private:
+    friend class TSudokuCell;
+
+    // Gathers the cells' repaints of one operation into a single paint, made
+    // when the outermost gathering ends: each changed cell renders once and
+    // the window system gets one update instead of one per change.
+    class TGather {
+      public:
+        explicit TGather(TSudokuPuzzle* board);
+        ~TGather();
+        TGather(const TGather&) = delete;
+        TGather& operator=(const TGather&) = delete;
+
+      private:
+        TSudokuPuzzle* FBoard;
+    };
+
     void CellMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X,
                        std::int32_t Y);
     void ShowSelection(bool on);
@@ -157,5 +193,10 @@ class TSudokuPuzzle : public TCustomControl {
     TColor FBgColor = clWhite;
     TColor FFgColor = clGray;
     std::int32_t FSelectedIndex = 0;
+    std::int32_t FGathering = 0;
+    // Cell images by everything that drew them: most cells of a board look
+    // like many others, and copying an image is far quicker than drawing it.
+    std::map<std::vector<std::uint64_t>, QImage> FLooks;
+    TSudokuCell* FGathered = nullptr; // the last cell changed while gathering
     std::unique_ptr<engine::TRandom> FRandom = std::make_unique<engine::TClockRandom>();
 };

@@ -12,6 +12,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -311,6 +312,15 @@ void TBitmap::Reallocate() {
     FImage.setDevicePixelRatio(FRatio);
     FImage.fill(Qt::white);
     FCanvas.SetDevice(&FImage);
+}
+
+bool TBitmap::CopyPixels(const QImage& image) {
+    if (image.size() != FImage.size() || image.format() != FImage.format() ||
+        image.devicePixelRatio() != FImage.devicePixelRatio() ||
+        image.bytesPerLine() != FImage.bytesPerLine())
+        return false;
+    std::memcpy(FImage.bits(), image.constBits(), static_cast<std::size_t>(FImage.sizeInBytes()));
+    return true;
 }
 
 TColor TBitmap::Pixel(std::int32_t x, std::int32_t y) const {

@@ -4,7 +4,10 @@
 // table, new game, give up, check, colours and a whole game through presses.
 #include "board_test_support.h"
 
+#include <QBackingStore>
 #include <QImage>
+#include <QPainter>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -72,6 +75,52 @@ class BoardTest : public ::testing::Test {
                        << "cell " << i << " background " << Hex(cell->Bitmap().Pixel(1, 30));
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The board as the window system shows it. Offscreen, the window's
+    // backing store is its screen: what was last painted and flushed there,
+    // in device pixels. (The platform's own window grab covers the window's
+    // logical size only, a quarter of it on a 2x screen.)
+    QImage ShownBoard() {
+        QPaintDevice* device = host.backingStore()->paintDevice();
+        if (!device || device->devType() != QInternal::Image) return {};
+        const QImage& window = *static_cast<QImage*>(device);
+        const qreal r = host.devicePixelRatioF();
+        const int at = DeviceStart(board->Left(), r), size = DeviceStart(538, r);
+        return window.copy(at, at, size, size).convertToFormat(QImage::Format_RGB32);
+    }
+    // The shown board against the expected picture, naming the first pixel that differs.
+    ::testing::AssertionResult ShownAsDrawn() {
+        const QImage shown = ShownBoard(), expected = ExpectedBoard();
+        if (shown.size() != expected.size())
+            return ::testing::AssertionFailure()
+                   << "shown " << shown.width() << "x" << shown.height() << ", expected "
+                   << expected.width() << "x" << expected.height();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y))
+                    return ::testing::AssertionFailure()
+                           << "device pixel (" << x << ", " << y << ") shows "
+                           << Hex(QColorToColor(shown.pixelColor(x, y))) << ", expected "
+                           << Hex(QColorToColor(expected.pixelColor(x, y)));
+        return ::testing::AssertionSuccess();
+    }
+    // The board as its state draws it: the line colour, and each cell's
+    // image where the cell starts on the device.
+    QImage ExpectedBoard() const {
+        const qreal r = host.devicePixelRatioF();
+        QImage picture(DeviceStart(538, r), DeviceStart(538, r), QImage::Format_RGB32);
+        picture.fill(ColorToQColor(board->FgColor()));
+        QPainter painter(&picture);
+        const int origin = DeviceStart(board->Left(), r);
+        for (int i = 1; i <= 81; ++i) {
+            QImage image = At(i)->Bitmap().Image();
+            image.setDevicePixelRatio(1);
+            painter.drawImage(QPoint(DeviceStart(board->Left() + At(i)->Left(), r) - origin,
+                                     DeviceStart(board->Top() + At(i)->Top(), r) - origin),
+                              image);
+        }
+        return picture;
     }
 
     QWidget host;
@@ -360,6 +409,105 @@ TEST_F(BoardTest, CellsRepaintAtOnceAndAlone) {
     for (int i = 1; i <= 81; ++i)
         EXPECT_EQ(counter.Of(At(i)) > 0, lit.count(i) == 1) << "cell " << i;
     EXPECT_EQ(counter.Of(board), 0) << "the board's surface was repainted under a cell";
+}
+
+// Operations that change many cells paint them all at once, each changed cell
+// once and nothing else, and the screen shows the new state as soon as the
+// operation returns; the next turn of the event loop changes nothing. Also
+// run on a 2x screen (the HiDpi CTest entry).
+TEST_F(BoardTest, TheScreenShowsEachOperationWhenItReturns) {
+    ScriptGivens(*board, {{1, 1}, {5, 5}, {9, 9}});
+    PaintCounter counter;
+    counter.Watch(board);
+    for (int i = 1; i <= 81; ++i)
+        counter.Watch(At(i));
+    const int a = IndexOf(2, 3), b = IndexOf(8, 7);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::set<int> painted; // empty: all 81 cells
+    };
+    auto with = [](std::set<int> set, int more) {
+        set.insert(more);
+        return set;
+    };
+    std::set<int> both = HighlightSet(a);
+    both.merge(HighlightSet(b));
+    const std::set<int> givens = {IndexOf(1, 1), IndexOf(5, 5), IndexOf(9, 9)};
+    std::set<int> open;
+    for (int i = 1; i <= 81; ++i)
+        if (givens.count(i) == 0) open.insert(i);
+    // The pressed cell redraws too, whatever the board does with the press.
+    const Step steps[] = {
+        {"new game", [&] { board->NewGame(40); }, {}},
+        {"select", [&] { Click(a); }, HighlightSet(a)},
+        {"digit", [&] { board->EnterNumber(7); }, {a}},
+        {"mark", [&] { Click(b, Qt::LeftButton, QPoint(17, 7)); }, {b}},
+        {"move", [&] { Click(b); }, both},
+        {"clear selection", [&] { Click(a, Qt::RightButton); }, with(HighlightSet(b), a)},
+        {"new game again", [&] { board->NewGame(80); }, {}},
+        {"give up", [&] { board->GiveUp(); }, open},
+    };
+    for (const Step& s : steps) {
+        QCoreApplication::processEvents();
+        counter.Reset();
+        s.run();
+        ASSERT_TRUE(ShownAsDrawn()) << s.what << ": when it returns";
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ShownAsDrawn()) << s.what << ": after the events";
+        EXPECT_EQ(counter.Of(board), 0) << s.what;
+        for (int i = 1; i <= 81; ++i) {
+            const bool changed = s.painted.empty() || s.painted.count(i) == 1;
+            EXPECT_EQ(counter.Of(At(i)), changed ? 1 : 0) << s.what << ": cell " << i;
+        }
+    }
+}
+
+// A board's cells take most images from the looks the board has drawn
+// before. Each must equal what a cell of no board, which draws every image
+// itself, shows in the same state. Also run on a 2x screen (the HiDpi CTest
+// entry).
+TEST_F(BoardTest, ImagesTakenFromDrawnLooksEqualTheirDrawing) {
+    auto drawnAlike = [&](const char* what) {
+        for (int i = 1; i <= 81; ++i) {
+            const TSudokuCell* cell = At(i);
+            TSudokuCell fresh(nullptr);
+            fresh.SetBgColorA(cell->BgColorA());
+            fresh.SetFgColor(cell->FgColor());
+            for (int k = 1; k <= 9; ++k)
+                if (cell->Mark(k)) {
+                    const TRect& box = fresh.MarkRect(k);
+                    QTest::mouseClick(&fresh, Qt::LeftButton, {},
+                                      QPoint(box.Left + 4, box.Top + 4));
+                }
+            fresh.SetFixedNum(cell->FixedNum());
+            fresh.SetNumValue(cell->NumValue());
+            fresh.SetSelected(cell->Selected());
+            fresh.SetHilight(cell->Hilight());
+            if (fresh.Bitmap().Image() != cell->Bitmap().Image())
+                return ::testing::AssertionFailure() << what << ": cell " << i;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    board->NewGame(40);
+    ASSERT_TRUE(drawnAlike("new game"));
+    // Marks in several combinations, digits, a selection and its highlight.
+    int marked = 0;
+    for (int i = FirstCell(false); i != 0 && marked < 12; i = FirstCell(false, i), ++marked)
+        for (int k = 1; k <= 9; ++k)
+            if ((i + k) % (marked % 4 + 2) == 0) {
+                const TRect& box = At(i)->MarkRect(k);
+                Click(i, Qt::LeftButton, QPoint(box.Left + 4, box.Top + 4));
+            }
+    const int entered = FirstCell(false);
+    Click(entered);
+    board->EnterNumber(5);
+    Click(FirstCell(false, 40));
+    ASSERT_TRUE(drawnAlike("marks, a digit and a selection"));
+    board->GiveUp();
+    ASSERT_TRUE(drawnAlike("give up"));
+    board->SetBgColor(0xCCFFEE);
+    ASSERT_TRUE(drawnAlike("another background"));
 }
 
 TEST_F(BoardTest, ColourSettersRecolourOnlyOnChange) {
