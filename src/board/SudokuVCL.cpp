@@ -137,8 +137,9 @@ void TSudokuCell::Render() {
     }
     DrawLook();
     if (key) {
-        // Bounded: the marks alone make 512 looks per background.
-        if (FBoard->FLooks.size() >= 1024) FBoard->FLooks.clear();
+        // Bounded: the marks alone make 512 looks per background, and at 2x each
+        // look is 53 KiB. A game meets far fewer than 256; past that, start over.
+        if (FBoard->FLooks.size() >= 256) FBoard->FLooks.clear();
         FBoard->FLooks[*key] = FBitmap->Image().copy();
     }
 }
