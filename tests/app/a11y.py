@@ -278,7 +278,12 @@ def play(proc, d):
         listen, "object:text-changed", "object:state-changed:selected",
         "object:property-change:accessible-description")
 
-    # Close like a window manager would: the tree goes with the window.
+    # The tree goes with the window.
+    close_and_wait(d, wid, proc)
+
+
+def close_and_wait(d, wid, proc):
+    """Closes the window like a window manager would; the game must end with 0."""
     win = d.create_resource_object("window", int(wid))
     ev = protocol.event.ClientMessage(
         window=win, client_type=d.intern_atom("WM_PROTOCOLS"),

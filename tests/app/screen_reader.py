@@ -20,11 +20,11 @@ import sys
 import tempfile
 import time
 
-from a11y import Board, children, fail, find, press, text_of, wait_for
+from a11y import Board, children, close_and_wait, fail, find, press, text_of, wait_for
 
 import pyatspi
 from gi.repository import GLib
-from Xlib import X, display, protocol
+from Xlib import display
 
 GAME = sys.argv[-1]
 # Speech can lag well behind on a loaded machine; only a failing run waits this long.
@@ -272,19 +272,7 @@ def play(proc, speech, d):
             return False
     wait_for("the verdict box to close", box_closed)
 
-    # Close like a window manager would.
-    win = d.create_resource_object("window", int(wid))
-    ev = protocol.event.ClientMessage(
-        window=win, client_type=d.intern_atom("WM_PROTOCOLS"),
-        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    win.send_event(ev, event_mask=X.NoEventMask)
-    d.flush()
-    try:
-        code = proc.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        fail("the game did not close")
-    if code != 0:
-        fail(f"exit code {code}")
+    close_and_wait(d, wid, proc)
 
 
 if __name__ == "__main__":
