@@ -4,11 +4,12 @@
 # committed tree (HEAD, not the working tree's uncommitted changes) and checks them:
 #   bash scripts/build-deb.sh          # DEB_BUILD_OPTIONS=nocheck skips the tests
 # Installs the packaging tools and the Build-Depends (apt), makes the upstream
-# tarball with git archive (the tree without debian/), builds with
-# dpkg-buildpackage -us -uc in build/deb/src, leaves the .dsc, .orig.tar.xz,
-# .debian.tar.xz, .deb, .changes and .buildinfo in build/deb/, then runs
-# lintian --pedantic on all of them and compares the package's files with what
-# cmake --install puts in place.
+# tarball with scripts/make-orig.sh (git archive of the tree without debian/),
+# builds with dpkg-buildpackage -us -uc in build/deb/src, leaves the .dsc,
+# .orig.tar.xz, .debian.tar.xz, .deb, .changes and .buildinfo in build/deb/,
+# compares the package's files with what cmake --install puts in place, runs
+# hardening-check on its programs where devscripts is installed, then lintian
+# --pedantic on all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -40,16 +41,35 @@ apt_get build-dep -y --no-install-recommends ./
 version="$(dpkg-parsechangelog -S Version)"
 upstream="${version%-*}"
 arch="$(dpkg --print-architecture)"
-# The upstream tarball: the tree as upstream tags it, without the packaging.
-# git archive stamps every file with the commit's time, so it is reproducible.
-git archive --format=tar --prefix="orvo-sudoku-$upstream/" "$commit" -- . ':(exclude)debian' |
-  xz -6 >"$out/orvo-sudoku_$upstream.orig.tar.xz"
+# The upstream tarball: the tree as upstream tags it, without the packaging,
+# the same bytes on any release (debian/README.source); its version is the
+# project's own, which the changelog's must match.
+orig="$(bash scripts/make-orig.sh "$commit" "$out")"
+echo "orig tarball: $orig"
+[ -f "$out/orvo-sudoku_$upstream.orig.tar.xz" ] ||
+  { echo "debian/changelog's upstream version $upstream is not CMakeLists.txt's" >&2; exit 1; }
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
 dpkg-buildpackage -us -uc
 cd "$out"
 deb="orvo-sudoku_${version}_${arch}.deb"
 changes="orvo-sudoku_${version}_${arch}.changes"
 ls -l "$deb"
+
+# Hardening comes from dpkg-buildflags alone (debian/rules turns the project's
+# own flags off): both programs must still show every protection. hardening-check
+# is in devscripts, which this script does not install for it.
+if command -v hardening-check >/dev/null; then
+  mkdir -p hardening
+  dpkg-deb -x "$deb" hardening
+  hardening-check hardening/usr/games/orvo-sudoku hardening/usr/games/sudoku-engine |
+    sed 's|^hardening/|/|'
+  # --quiet prints only the failures (its exit status counts 'unknown' as one).
+  failed="$(hardening-check --quiet hardening/usr/games/* || true)"
+  rm -rf hardening
+  [ -z "$failed" ] || { echo "hardening-check: $failed" >&2; exit 1; }
+else
+  echo "hardening-check: not installed (devscripts), skipped"
+fi
 
 # The package ships what cmake --install installs under /usr, plus Debian's
 # changelog, copyright and lintian overrides.
