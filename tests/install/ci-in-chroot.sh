@@ -27,9 +27,10 @@ in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/s
   LANG=C.UTF-8 HOME=/root TERM=dumb "$@"; }
 echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"
 
+commit="$(git rev-parse HEAD)"
 git clone -q --no-checkout . "$root/src"
-git -C "$root/src" checkout -q --detach "$(git rev-parse HEAD)"
-echo "== clean clone of $(git rev-parse --short HEAD) in /src"
+git -C "$root/src" checkout -q --detach "$commit"
+echo "== clean clone of ${commit:0:7} in /src"
 
 if [ "${PACKAGE:-0}" != only ]; then
   echo "== bash scripts/setup.sh"
@@ -68,7 +69,7 @@ if [ "${PACKAGE:-0}" != 0 ]; then
   echo "   built in $((SECONDS - t0)) s: $(ls "$work"/orvo-sudoku_*_amd64.deb | grep -v dbgsym)"
   # The same commit's tarball made here, on this host's release, byte for byte.
   there="$(sha256sum "$root"/src/build/deb/orvo-sudoku_*.orig.tar.xz | cut -d' ' -f1)"
-  here="$(bash scripts/make-orig.sh HEAD "$work/orig-host" | cut -d' ' -f1)"
+  here="$(bash scripts/make-orig.sh "$commit" "$work/orig-host" | cut -d' ' -f1)"
   echo "   orig tarball on $release: $there"
   echo "   orig tarball on $(. /etc/os-release && echo "$VERSION_CODENAME") (this host): $here"
   [ "$there" = "$here" ] || { echo "FAIL: the orig tarballs differ" >&2; exit 1; }
