@@ -56,17 +56,36 @@ changes="orvo-sudoku_${version}_${arch}.changes"
 ls -l "$deb"
 
 # Hardening comes from dpkg-buildflags alone (debian/rules turns the project's
-# own flags off): both programs must still show every protection. hardening-check
-# is in devscripts, which this script does not install for it.
+# own flags off): both programs must still show PIE, stack protector, full RELRO
+# and BIND_NOW, and stack clash protection and control flow integrity where this
+# release's dpkg-buildflags gives them (Debian 13, not 12). Fortify must show in
+# sudoku-engine; the game's only fortifiable calls (memcpy, memmove inside Qt's
+# inline code) have sizes known only at run time, which level 2 cannot check,
+# so hardening-check finds "only unprotected functions" there with or without
+# the flag. hardening-check is in devscripts, which this script does not install.
 if command -v hardening-check >/dev/null; then
   mkdir -p hardening
   dpkg-deb -x "$deb" hardening
-  hardening-check hardening/usr/games/orvo-sudoku hardening/usr/games/sudoku-engine |
-    sed 's|^hardening/|/|'
-  # --quiet prints only the failures (its exit status counts 'unknown' as one).
-  failed="$(hardening-check --quiet hardening/usr/games/* || true)"
+  # Its exit status counts what is judged below otherwise.
+  report="$( (hardening-check hardening/usr/games/orvo-sudoku hardening/usr/games/sudoku-engine ||
+    true) | sed 's|^hardening/|/|')"
   rm -rf hardening
-  [ -z "$failed" ] || { echo "hardening-check: $failed" >&2; exit 1; }
+  echo "$report"
+  cflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
+  required="Position Independent Executable|Stack protected|Read-only relocations|Immediate binding"
+  optional=""
+  case "$cflags" in *-fstack-clash-protection*) optional+="|Stack clash protection" ;; esac
+  case "$cflags" in *-fcf-protection*) required+="|Control flow integrity" ;; esac
+  # Stack clash protection shows only in functions with large or variable frames:
+  # "unknown" (none found) passes, "no" does not.
+  failed="$(awk -v required="^ ($required): " -v optional="^ (${optional#|}): " '
+    /^[^ ]/ { program = $0 }
+    $0 ~ required && $0 !~ /: yes/ { print program $0 }
+    optional != "^ (): " && $0 ~ optional && $0 ~ /: no/ { print program $0 }
+    program ~ /sudoku-engine/ && /^ Fortify Source functions: / && !/: yes/ { print program $0 }
+  ' <<<"$report")"
+  [ -z "$failed" ] || { echo "hardening-check failed: $failed" >&2; exit 1; }
+  echo "hardening-check: ok"
 else
   echo "hardening-check: not installed (devscripts), skipped"
 fi
