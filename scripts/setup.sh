@@ -11,7 +11,7 @@ packages=(
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick python3-xlib openbox libxtst-dev
   dbus-daemon at-spi2-core python3-pyatspi
-  appstream appstream-compose desktop-file-utils scdoc librsvg2-bin
+  appstream appstream-compose desktop-file-utils scdoc librsvg2-bin librsvg2-common
   clang
 )
 # Packages named after a version that differs between releases: the sanitizer

@@ -11,7 +11,8 @@
 #    lintian and hardening-check), leaving the .deb in build/ci-RELEASE/ for
 #    install-check.sh, and the orig tarball compared with the one this host
 #    makes of the same commit (the same SHA-256, or it fails); PACKAGE=only
-#    leaves out steps 3 (set-up and CI) for the package alone.
+#    leaves out steps 3 (set-up and CI) for the package alone. DEB_BUILD_OPTIONS
+#    is passed on (nocheck: the package without its tests).
 # Logs in build/ci-RELEASE/. KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -61,7 +62,8 @@ if [ "${PACKAGE:-0}" != 0 ]; then
   in_root sh -c 'apt-get -q update && DEBIAN_FRONTEND=noninteractive apt-get install -y \
     --no-install-recommends devscripts' >"$work/devscripts.log" 2>&1 ||
     { tail -30 "$work/devscripts.log"; exit 1; }
-  in_root sh -c 'cd /src && bash scripts/build-deb.sh' >"$work/deb.log" 2>&1 ||
+  in_root env ${DEB_BUILD_OPTIONS:+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} \
+    sh -c 'cd /src && bash scripts/build-deb.sh' >"$work/deb.log" 2>&1 ||
     { tail -40 "$work/deb.log"; echo "FAIL: build-deb.sh on $release" >&2; exit 1; }
   grep -E '^(orig tarball|package files|lintian)|^[NO]: |^/usr/games/|^ [A-Z].*: ' \
     "$work/deb.log" | sed 's/^/   /'
