@@ -57,9 +57,11 @@ fi
 
 # The software catalogue a distribution or a Flatpak build composes from the
 # installed tree: exactly our one component, its icon cached at 48, 64 and 128
-# pixels, and no error or warning (any hint fails as above). The compose addon
-# (package appstream-compose) may be missing where only the package's build
-# dependencies are installed: then this part says so and is skipped.
+# pixels, and no error or warning (any hint fails as above). AppStream 1.x reads
+# the SVG through gdk-pixbuf's loader from librsvg2-common (without it: the same
+# file-read-error). The compose addon (package appstream-compose) may be missing
+# where the test build's dependencies are not all installed: then this part says
+# so and is skipped.
 if appstreamcli compose --help >/dev/null 2>&1; then
   composed="$(mktemp -d)"
   trap 'rm -rf "$prefix" "$composed"' EXIT
