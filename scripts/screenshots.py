@@ -177,9 +177,15 @@ def read_givens(window, scale):
     x, y = cell_box(r0, c0)
     window.click(x + 29, y + 45)
     shapes = {}
+    before = glyph(shot, scale, r0, c0)
     for digit in range(1, 10):
         window.key(str(digit))
-        shapes[digit] = glyph(window.settled(), scale, r0, c0)
+        # Each digit's shape once the cell shows it: the game may take a while on a
+        # busy machine, and two equal looks in a row do not prove the key arrived.
+        shapes[digit] = wait_for(f"digit {digit} in the cell", lambda: (
+            lambda ink: ink if ink and ink != before else None)(
+                glyph(window.settled(), scale, r0, c0)))
+        before = shapes[digit]
     window.key("0")
     window.click(x + 29, y + 45, button=3)
     grid = []
