@@ -4,11 +4,12 @@
 # committed tree (HEAD, not the working tree's uncommitted changes) and checks them:
 #   bash scripts/build-deb.sh          # DEB_BUILD_OPTIONS=nocheck skips the tests
 # Installs the packaging tools and the Build-Depends (apt), makes the upstream
-# tarball with git archive (the tree without debian/), builds with
-# dpkg-buildpackage -us -uc in build/deb/src, leaves the .dsc, .orig.tar.xz,
-# .debian.tar.xz, .deb, .changes and .buildinfo in build/deb/, then runs
-# lintian --pedantic on all of them and compares the package's files with what
-# cmake --install puts in place.
+# tarball with scripts/make-orig.sh (git archive of the tree without debian/),
+# builds with dpkg-buildpackage -us -uc in build/deb/src, leaves the .dsc,
+# .orig.tar.xz, .debian.tar.xz, .deb, .changes and .buildinfo in build/deb/,
+# compares the package's files with what cmake --install puts in place, runs
+# hardening-check on its programs where devscripts is installed, then lintian
+# --pedantic on all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -40,16 +41,55 @@ apt_get build-dep -y --no-install-recommends ./
 version="$(dpkg-parsechangelog -S Version)"
 upstream="${version%-*}"
 arch="$(dpkg --print-architecture)"
-# The upstream tarball: the tree as upstream tags it, without the packaging.
-# git archive stamps every file with the commit's time, so it is reproducible.
-git archive --format=tar --prefix="orvo-sudoku-$upstream/" "$commit" -- . ':(exclude)debian' |
-  xz -6 >"$out/orvo-sudoku_$upstream.orig.tar.xz"
+# The upstream tarball: the tree as upstream tags it, without the packaging,
+# the same bytes on any release (debian/README.source); its version is the
+# project's own, which the changelog's must match.
+orig="$(bash scripts/make-orig.sh "$commit" "$out")"
+echo "orig tarball: $orig"
+[ -f "$out/orvo-sudoku_$upstream.orig.tar.xz" ] ||
+  { echo "debian/changelog's upstream version $upstream is not CMakeLists.txt's" >&2; exit 1; }
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
 dpkg-buildpackage -us -uc
 cd "$out"
 deb="orvo-sudoku_${version}_${arch}.deb"
 changes="orvo-sudoku_${version}_${arch}.changes"
 ls -l "$deb"
+
+# Hardening comes from dpkg-buildflags alone (debian/rules turns the project's
+# own flags off): both programs must still show PIE, stack protector, full RELRO
+# and BIND_NOW, and no missing stack clash protection where this release's
+# dpkg-buildflags gives it (Debian 13, not 12). Control flow integrity is shown,
+# not judged: on Debian 13 the linked programs carry no CET marking although
+# every object of ours is compiled with -fcf-protection. Fortify must show in
+# sudoku-engine; the game's only fortifiable calls (memcpy, memmove inside Qt's
+# inline code) have sizes known only at run time, which level 2 cannot check,
+# so hardening-check finds "only unprotected functions" there with or without
+# the flag. hardening-check is in devscripts, which this script does not install.
+if command -v hardening-check >/dev/null; then
+  mkdir -p hardening
+  dpkg-deb -x "$deb" hardening
+  # Its exit status counts what is judged below otherwise.
+  report="$( (hardening-check hardening/usr/games/orvo-sudoku hardening/usr/games/sudoku-engine ||
+    true) | sed 's|^hardening/|/|')"
+  rm -rf hardening
+  echo "$report"
+  cflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
+  required="Position Independent Executable|Stack protected|Read-only relocations|Immediate binding"
+  optional=""
+  case "$cflags" in *-fstack-clash-protection*) optional+="|Stack clash protection" ;; esac
+  # Stack clash protection shows only in functions with large or variable frames:
+  # "unknown" (none found) passes, "no" does not.
+  failed="$(awk -v required="^ ($required): " -v optional="^ (${optional#|}): " '
+    /^[^ ]/ { program = $0 }
+    $0 ~ required && $0 !~ /: yes/ { print program $0 }
+    optional != "^ (): " && $0 ~ optional && $0 ~ /: no/ { print program $0 }
+    program ~ /sudoku-engine/ && /^ Fortify Source functions: / && !/: yes/ { print program $0 }
+  ' <<<"$report")"
+  [ -z "$failed" ] || { echo "hardening-check failed: $failed" >&2; exit 1; }
+  echo "hardening-check: ok"
+else
+  echo "hardening-check: not installed (devscripts), skipped"
+fi
 
 # The package ships what cmake --install installs under /usr, plus Debian's
 # changelog, copyright and lintian overrides.

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick python3-xlib openbox libxtst-dev
   dbus-daemon at-spi2-core python3-pyatspi
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio locales
-  appstream desktop-file-utils scdoc librsvg2-bin
+  appstream appstream-compose desktop-file-utils scdoc librsvg2-bin librsvg2-common
   clang
 )
 # Packages named after a version that differs between releases: the sanitizer
