@@ -293,10 +293,6 @@ void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     }
 }
 
-// Passes SolveGrid's search may take in a branch that the pruned search has
-// no witness for before the exact test decides instead.
-constexpr std::int64_t kBranchPasses = 8;
-
 // Completions of the working grid that Prune keeps at hand (see Solve).
 struct TWitnesses {
     static constexpr int kMost = 4;
@@ -457,28 +453,14 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
                     candidates &= static_cast<std::uint16_t>(candidates - 1);
                     continue;
                 }
+                // The exact test alone: a short run of SolveGrid's own search
+                // of the branch first cost more than it saved.
                 work[cell] = static_cast<std::uint8_t>(digit);
-                // SolveGrid's own search of the branch, briefly: what it ends
-                // with there is what the whole search would (a completion,
-                // the answer; or nothing, and on to the next digit). Only a
-                // longer one needs the exact test.
-                TGrid branch;
-                for (int i = 0; i < 81; ++i)
-                    branch[i / 9][i % 9] = work[i];
-                TSolveStats within;
-                if (Solve<false>(branch, &within, kBranchPasses)) {
-                    if (within.solved) {
-                        solution = branch;
-                        finish(true);
-                        return true;
-                    }
-                } else {
-                    std::uint8_t next[81];
-                    if (detail::FindAnyCompletion(work, next)) {
-                        work[cell] = 0;
-                        witnesses.Add(next);
-                        break;
-                    }
+                std::uint8_t next[81];
+                if (detail::FindAnyCompletion(work, next)) {
+                    work[cell] = 0;
+                    witnesses.Add(next);
+                    break;
                 }
                 work[cell] = 0;
                 digit = std::countr_zero(candidates);
