@@ -293,18 +293,11 @@ void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     }
 }
 
-// Passes SolveGrid's search may take in a branch that the pruned search has
-// no witness for before the exact test decides instead.
-constexpr std::int64_t kBranchPasses = 8;
-
 // Completions of the working grid that Prune keeps at hand (see Solve).
 struct TWitnesses {
     static constexpr int kMost = 4;
     std::uint8_t grids[kMost][81];
     int count = 0;
-    // They are all the completions there are: a digit that none of them has
-    // at a cell leads nowhere, with no need to test it.
-    bool all = false;
 
     void Add(const std::uint8_t grid[81]) {
         // When full, the newest takes the last place: it is the one a guess is about to keep.
@@ -452,33 +445,14 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
             // completion; every witness's digit is one of the candidates.
             const std::uint16_t backed = witnesses.At(cell);
             while (!(backed >> digit & 1u) && candidates != 0) {
-                if (witnesses.all) {
-                    digit = std::countr_zero(candidates);
-                    candidates &= static_cast<std::uint16_t>(candidates - 1);
-                    continue;
-                }
+                // The exact test alone: a short run of SolveGrid's own search
+                // of the branch first cost more than it saved.
                 work[cell] = static_cast<std::uint8_t>(digit);
-                // SolveGrid's own search of the branch, briefly: what it ends
-                // with there is what the whole search would (a completion,
-                // the answer; or nothing, and on to the next digit). Only a
-                // longer one needs the exact test.
-                TGrid branch;
-                for (int i = 0; i < 81; ++i)
-                    branch[i / 9][i % 9] = work[i];
-                TSolveStats within;
-                if (Solve<false>(branch, &within, kBranchPasses)) {
-                    if (within.solved) {
-                        solution = branch;
-                        finish(true);
-                        return true;
-                    }
-                } else {
-                    std::uint8_t next[81];
-                    if (detail::FindAnyCompletion(work, next)) {
-                        work[cell] = 0;
-                        witnesses.Add(next);
-                        break;
-                    }
+                std::uint8_t next[81];
+                if (detail::FindAnyCompletion(work, next)) {
+                    work[cell] = 0;
+                    witnesses.Add(next);
+                    break;
                 }
                 work[cell] = 0;
                 digit = std::countr_zero(candidates);
@@ -530,18 +504,26 @@ bool CountFirst(const std::uint8_t work[81]) {
 
 // A grid with exactly one completion has that one for its answer, and a grid
 // with none stays as it is, whatever the search (see fast_solver.h). False,
-// with grid untouched, when it has more than one: then up to `most` of them
-// are put into witnesses for the pruned search. Listing more than two costs
-// more than the tests it saves, on puzzles short of a given as on sparse grids.
-bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses, int most) {
-    const int found = detail::ListCompletions(work, witnesses.grids, most);
-    if (found == 1)
+// with grid untouched, when it has more than one: then the two the count
+// found are put into witnesses for the pruned search. Listing more, to know
+// them all where there are few, costs more than the tests it saves, on
+// puzzles short of a given as on sparse grids.
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses) {
+    switch (detail::CountCompletions(work, witnesses.grids[0], witnesses.grids[1])) {
+    case detail::TCompletionCount::kOne:
         for (int i = 0; i < 81; ++i)
             grid[i / 9][i % 9] = witnesses.grids[0][i];
-    if (found <= 1) return true; // none: the grid stays as it is
-    witnesses.count = std::min(found, most);
-    witnesses.all = found <= most;
-    return false; // SolveGrid's own order decides
+        return true;
+    case detail::TCompletionCount::kMany:
+        witnesses.count = 2;
+        return false;                        // SolveGrid's own order decides
+    case detail::TCompletionCount::kUnknown: // not without a node limit
+        witnesses.count = 0;
+        return false;
+    case detail::TCompletionCount::kNone:
+        break;
+    }
+    return true; // the grid stays as it is
 }
 
 bool RepeatsADigit(const std::uint8_t work[81]) {
@@ -585,7 +567,7 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     LoadWork(grid, work);
     TWitnesses witnesses;
     const bool countFirst = CountFirst(work);
-    if (countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
+    if (countFirst && AnsweredByCount(work, grid, witnesses)) return;
     // Before SolveGrid's short search, the count's propagation alone, without
     // a guess (a fraction of a microsecond): on sparse grids it finds most
     // of those without a completion, where the short search would run out.
@@ -606,10 +588,8 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     // only the rest pay for the exact tests, starting over from the two
     // completions the count found.
     TSolveStats stats;
-    // With every completion known the pruned search tests nothing: it is
-    // SolveGrid's passes without a single backtrack, never slower.
-    if (!witnesses.all && Solve<false>(grid, &stats, kPlainPasses)) return;
-    if (!countFirst && AnsweredByCount(work, grid, witnesses, 2)) return;
+    if (Solve<false>(grid, &stats, kPlainPasses)) return;
+    if (!countFirst && AnsweredByCount(work, grid, witnesses)) return;
     Solve<true>(grid, &stats, kNoLimit, &witnesses);
 }
 

@@ -436,7 +436,7 @@ class TCounter {
     int FKeep, FWanted;
     std::int64_t FNodesLeft;
     std::int64_t FNodes = 0;
-    static constexpr std::int64_t kMatchAfter = 64;
+    static constexpr std::int64_t kMatchAfter = 32;
 };
 
 // The state after the givens and the first propagation; false when that
