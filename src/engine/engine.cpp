@@ -484,6 +484,11 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses,
 constexpr std::int64_t kNoLimit = INT64_MAX;
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
 constexpr std::int64_t kPlainPasses = 100;
+// A count that found two completions in fewer guesses than this (a puzzle
+// short of a given, nearly always) leaves a grid whose completions are few
+// and far apart: SolveGrid's short search there runs out more often than not
+// and costs more than the exact tests it would spare, so it is skipped.
+constexpr std::int64_t kFewCountGuesses = 8;
 
 // Real puzzles leave few boxes without a given and nearly all have exactly
 // one completion: the count decides them in microseconds. Grids with many
@@ -508,8 +513,10 @@ bool CountFirst(const std::uint8_t work[81]) {
 // found are put into witnesses for the pruned search. Listing more, to know
 // them all where there are few, costs more than the tests it saves, on
 // puzzles short of a given as on sparse grids.
-bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses) {
-    switch (detail::CountCompletions(work, witnesses.grids[0], witnesses.grids[1])) {
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses,
+                     std::int64_t& guesses) {
+    switch (detail::CountCompletions(work, witnesses.grids[0], witnesses.grids[1], INT64_MAX,
+                                     &guesses)) {
     case detail::TCompletionCount::kOne:
         for (int i = 0; i < 81; ++i)
             grid[i / 9][i % 9] = witnesses.grids[0][i];
@@ -566,8 +573,9 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     std::uint8_t work[81];
     LoadWork(grid, work);
     TWitnesses witnesses;
+    std::int64_t countGuesses = INT64_MAX;
     const bool countFirst = CountFirst(work);
-    if (countFirst && AnsweredByCount(work, grid, witnesses)) return;
+    if (countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
     // Before SolveGrid's short search, the count's propagation alone, without
     // a guess (a fraction of a microsecond): on sparse grids it finds most
     // of those without a completion, where the short search would run out.
@@ -586,10 +594,11 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     // Nearly every grid with a completion within easy reach (every seeded one
     // but about one in a thousand) is done within the limit at full speed;
     // only the rest pay for the exact tests, starting over from the two
-    // completions the count found.
+    // completions the count found. Grids the count found two for at once go
+    // straight to the exact tests (see kFewCountGuesses).
     TSolveStats stats;
-    if (Solve<false>(grid, &stats, kPlainPasses)) return;
-    if (!countFirst && AnsweredByCount(work, grid, witnesses)) return;
+    if (countGuesses >= kFewCountGuesses && Solve<false>(grid, &stats, kPlainPasses)) return;
+    if (!countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
     Solve<true>(grid, &stats, kNoLimit, &witnesses);
 }
 

@@ -431,6 +431,8 @@ class TCounter {
         }
     }
 
+    std::int64_t Guesses() const { return FNodes; }
+
   private:
     std::uint8_t (*FOuts)[81];
     int FKeep, FWanted;
@@ -465,12 +467,14 @@ bool Start(const std::uint8_t grid[81], TState& s) {
 } // namespace
 
 TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
-                                  std::uint8_t* second, std::int64_t maxNodes) {
+                                  std::uint8_t* second, std::int64_t maxNodes,
+                                  std::int64_t* guesses) {
     TState s;
     if (!Start(grid, s)) return TCompletionCount::kNone;
     std::uint8_t found[2][81];
     TCounter counter(found, 2, 2, maxNodes);
     counter.Search(s);
+    if (guesses) *guesses = counter.Guesses();
     if (counter.gaveUp) return TCompletionCount::kUnknown;
     if (counter.found == 0) return TCompletionCount::kNone;
     std::memcpy(first, found[0], 81);

@@ -40,9 +40,10 @@ enum class TCompletionCount {
 // when given, second receives another one for kMany; neither is written
 // otherwise. maxNodes bounds the guesses the search may take before it gives
 // up with kUnknown (for tests of how few it needs; the tool sets none).
+// guesses, when given, receives how many guesses the search took.
 TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
-                                  std::uint8_t* second = nullptr,
-                                  std::int64_t maxNodes = INT64_MAX);
+                                  std::uint8_t* second = nullptr, std::int64_t maxNodes = INT64_MAX,
+                                  std::int64_t* guesses = nullptr);
 
 // The same search stopped at the first completion: true with it in out (which
 // may be grid itself), false when there is none. Exact, with no limit.
