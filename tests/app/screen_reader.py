@@ -12,6 +12,7 @@ failing run reaches, for the utterance it expects, and prints everything Orca
 said meanwhile. The buttons are pressed through their accessible actions, as
 Orca's own review does when its click fails; keys go in through xdotool.
 """
+import gettext
 import os
 import re
 import shutil
@@ -104,6 +105,13 @@ class Speech:
 
     def expect_text(self, step, text):
         return self.expect(step, repr(text), lambda said: text in said)
+
+
+def orca_says(message):
+    """One of Orca's own messages as Orca speaks it in the Thai session: Debian
+    13's Orca has these in Thai, Debian 12's in English."""
+    said = gettext.translation("orca", languages=["th"], fallback=True).gettext(message)
+    return said.rstrip(".")
 
 
 def start(cmd, log, **kwargs):
@@ -240,13 +248,13 @@ def play(proc, speech, d):
     # board's first row, read as its values, not the cells' names.
     row = [text_of(board.cells[0][j]) for j in range(9)]
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
-    speech.expect_text("flat review on", "Entering flat review")
+    speech.expect_text("flat review on", orca_says("Entering flat review."))
     subprocess.run(["xdotool", "key", "KP_Up"], check=True)
     want = " ".join(row)
     speech.expect("flat review of the row", repr(want),
                   lambda s: want in " ".join(s.split()) and "แถว" not in s)
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
-    speech.expect_text("flat review off", "Leaving flat review")
+    speech.expect_text("flat review off", orca_says("Leaving flat review."))
     # Orca's keypad keys reach the game too when Orca answers Qt late, and a
     # keypad arrow would move the level choice, which has the keyboard focus.
     level1 = find(frame, lambda a: a.getRole() == pyatspi.ROLE_RADIO_BUTTON and a.name == "1")
