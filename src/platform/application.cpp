@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -123,6 +124,9 @@ QString TApplication::TitleOf(const QString& executablePath) {
 void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
                  QMessageBox::Icon icon) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // Newer screen readers (Orca 47) speak a message box by its title and its
+    // focused button only; the button carries the message so it is heard.
+    box.button(QMessageBox::Ok)->setAccessibleDescription(text);
     // Centred on the screen rather than on its parent.
     CentreOnScreen(&box);
     box.exec();
