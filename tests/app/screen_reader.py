@@ -153,6 +153,14 @@ def run(tmp, procs, xdisplay):
     game_env = dict(env, QT_QPA_PLATFORM="xcb", **THAI)
     game_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     game_env.pop("QT_SCALE_FACTOR", None)
+    if "ASAN_OPTIONS" in game_env:
+        # Qt 6.4 hands each key to the screen reader with a copy of the key
+        # event (88 bytes) that it frees only when the answer comes; a key
+        # still waiting when the game ends stays behind, in Qt's own code,
+        # which Debian ships without the symbols to name it. Memory errors are
+        # still checked here; leaks on the accessibility path are checked by
+        # the pyatspi game, which has no screen reader claiming keys.
+        game_env["ASAN_OPTIONS"] += ":detect_leaks=0"
     game = subprocess.Popen([GAME], env=game_env)
     procs.append(game)
     play(game, speech, xdisplay)
