@@ -277,8 +277,15 @@ def play(proc, speech, d):
     # Check board on the solved board: the verdict box is heard, its text
     # and its button, in Thai.
     press(check, "Press")
-    speech.expect_text("Check board", WIN)
-    speech.expect_text("the verdict box's button", "ตกลง")
+    # Orca 43 reads the verdict before the button, Debian 13's Orca after it
+    # (from the button's description).
+    wanted = {WIN, "ตกลง"}
+
+    def box_heard(said):
+        wanted.difference_update({t for t in wanted if t in said})
+        return not wanted
+
+    speech.expect("Check board", f"the verdict {WIN!r} and the button 'ตกลง'", box_heard)
     subprocess.run(["xdotool", "key", "Return"], check=True)
     def box_closed():
         try:
