@@ -121,7 +121,8 @@ def main():
     print("a11y: passed", flush=True)
 
 
-def play(proc, d):
+def game_on_bus(proc):
+    """Waits for the game's application object on the accessibility bus."""
     desktop = pyatspi.Registry.getDesktop(0)
 
     def app_of_game():
@@ -132,7 +133,11 @@ def play(proc, d):
                 return app
         return None
 
-    app = wait_for("the game on the accessibility bus", app_of_game)
+    return wait_for("the game on the accessibility bus", app_of_game)
+
+
+def play(proc, d):
+    app = game_on_bus(proc)
     # Read afresh every time: the test watches values change.
     app.set_cache_mask(Atspi.Cache.NONE)
 

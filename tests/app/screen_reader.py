@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from a11y import Board, children, close_and_wait, fail, find, press, text_of, wait_for
+from a11y import Board, close_and_wait, fail, find, game_on_bus, press, text_of, wait_for
 
 import pyatspi
 from gi.repository import GLib
@@ -211,17 +211,7 @@ def play(proc, speech, d):
     subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=False)
     speech.expect_text("the window gets the focus", "Orvo Sudoku")
 
-    desktop = pyatspi.Registry.getDesktop(0)
-
-    def app_of_game():
-        if proc.poll() is not None:
-            fail(f"the game exited with status {proc.returncode}")
-        for app in children(desktop):
-            if app is not None and app.get_process_id() == proc.pid:
-                return app
-        return None
-
-    app = wait_for("the game on the accessibility bus", app_of_game)
+    app = game_on_bus(proc)
     frame = wait_for("the main frame", lambda: find(app, lambda a: a.getRole() == pyatspi.ROLE_FRAME))
     table = wait_for("the board", lambda: find(frame, lambda a: a.getRole() == pyatspi.ROLE_TABLE))
     board = Board(table)
