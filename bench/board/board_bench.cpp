@@ -5,6 +5,7 @@
 // iteration, each run reports the median and the slowest single operation.
 #include "SudokuAccessible.h"
 #include "SudokuVCL.h"
+#include "board_host.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -33,21 +34,12 @@ class PaintCount : public QObject {
 };
 
 struct Board {
-    QWidget host;
-    TSudokuPuzzle* puzzle;
+    TBoardHost host{546};
+    TSudokuPuzzle* puzzle = host.board;
     PaintCount paints;
 
     Board() {
-        host.resize(546, 546);
-        puzzle = new TSudokuPuzzle(&host);
-        puzzle->SetParent(&host);
-        puzzle->SetLeft(4);
-        puzzle->SetTop(4);
-        puzzle->SetWidth(538);
-        puzzle->SetHeight(538);
-        host.show();
-        if (!QTest::qWaitForWindowExposed(&host)) std::abort();
-        QCoreApplication::processEvents();
+        if (!host.Show()) std::abort();
         puzzle->installEventFilter(&paints);
         for (int r = 1; r <= 9; ++r)
             for (int c = 1; c <= 9; ++c)
@@ -162,6 +154,8 @@ int main(int argc, char** argv) {
         if (mkdtemp(dir.data())) qputenv("XDG_RUNTIME_DIR", dir.c_str());
     }
     QApplication app(argc, argv);
+    // As the game's window does before it makes its board.
+    InstallSudokuAccessibility();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -14,7 +14,9 @@
 
 namespace {
 
-// The two verdicts, kept as Windows Thai (code page 874) bytes, one per character.
+// The two verdicts as the program holds them: Windows Thai (code page 874)
+// bytes, one per character. Qt's text is Unicode, so WinMessage and
+// LoseMessage decode them (Qt's CP874 codec) before the message box shows them.
 constexpr char kWinMessage874[] = "\xC2\xD4\xB9\xB4\xD5\xB4\xE9\xC7\xC2\x20\xA4\xD8\xB3\xE0"
                                   "\xC5\xE8\xB9\xE4\xB4\xE9\xE0\xA1\xE8\xA7\xC1\xD2\xA1";
 constexpr char kLoseMessage874[] = "\xE0\xCA\xD5\xC2\xE3\xA8\xB4\xE9\xC7\xC2\xC2\xD1\xA7\xE4"
@@ -42,6 +44,8 @@ QAccessibleInterface* FormAccessible(const QString& className, QObject* object) 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
     static const bool accessible = (QAccessible::installFactory(FormAccessible), true);
     (void)accessible;
+    // Before the board exists: screen readers follow its cells from the start.
+    InstallSudokuAccessibility();
     setFont(WindowFont());
     FUi->setupUi(this);
     SpeedButton1 = FUi->SpeedButton1;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The main window: board on the left, title labels, buttons and the level
-// choice on the right, a status bar along the bottom.
+// choice on the right, a status bar along the bottom. Unit1, TForm1 and the
+// controls' numbered names are the design's (see docs/GLOSSARY.md).
 #pragma once
 
 #include <QFont>
@@ -29,13 +30,13 @@ class TForm1 : public QWidget {
     ~TForm1() override;
 
     // The designed controls, under the names the form gives them.
-    QPushButton* SpeedButton1;
-    QPushButton* SpeedButton2;
-    QPushButton* SpeedButton3;
+    QPushButton* SpeedButton1; // New game
+    QPushButton* SpeedButton2; // Give up: shows the solution
+    QPushButton* SpeedButton3; // Check board: shows the verdict
     QLabel* Label1;
     QLabel* Label2;
     QGroupBox* GroupBox1;
-    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton1; // levels 1 to 3
     QRadioButton* RadioButton2;
     QRadioButton* RadioButton3;
     QStatusBar* StatusBar1;

@@ -2,8 +2,6 @@
 
 #include "SudokuVCL.h"
 
-#include "SudokuAccessible.h"
-
 #include <QGuiApplication>
 #include <QString>
 #include <bit>
@@ -14,6 +12,8 @@ namespace {
 bool IsDigit(std::int32_t value) {
     return value >= 1 && value <= 9;
 }
+
+TSudokuCell::TAboutToChangeHook gAboutToChange = nullptr;
 
 } // namespace
 
@@ -35,6 +35,14 @@ TSudokuCell::TSudokuCell(TComponent* AOwner)
 
 TSudokuCell::~TSudokuCell() = default;
 
+TSudokuCell::TAboutToChangeHook TSudokuCell::SetAboutToChangeHook(TAboutToChangeHook hook) {
+    return std::exchange(gAboutToChange, hook);
+}
+
+void TSudokuCell::AboutToChange() {
+    if (gAboutToChange) gAboutToChange(this);
+}
+
 void TSudokuCell::LayoutMarkBoxes() {
     for (std::int32_t i = 0; i <= 1; ++i)
         for (std::int32_t j = 0; j <= 4; ++j)
@@ -55,14 +63,14 @@ void TSudokuCell::Changed() {
 
 void TSudokuCell::SetNumValue(std::int32_t value) {
     if (value == FNumValue) return;
-    CellAboutToChange(this);
+    AboutToChange();
     FNumValue = IsDigit(value) ? value : 0;
     Changed();
 }
 
 void TSudokuCell::SetSelected(bool value) {
     if (value == FSelected) return;
-    CellAboutToChange(this);
+    AboutToChange();
     FSelected = value;
     Changed();
 }
@@ -75,7 +83,7 @@ void TSudokuCell::SetHilight(bool value) {
 
 void TSudokuCell::SetFixedNum(bool value) {
     if (value == FFixedNum) return;
-    CellAboutToChange(this);
+    AboutToChange();
     FFixedNum = value;
     Changed();
 }
@@ -87,7 +95,7 @@ void TSudokuCell::SetColor(TColor& field, TColor value) {
 }
 
 void TSudokuCell::ClearMarks() {
-    CellAboutToChange(this);
+    AboutToChange();
     FMarks.fill(false);
 }
 
@@ -199,7 +207,7 @@ void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t
                             std::int32_t Y) {
     for (std::int32_t k = 0; k <= 9; ++k) {
         if (PtInRect(FMarkRects[k], TPoint{X, Y}) && !FFixedNum) {
-            CellAboutToChange(this);
+            AboutToChange();
             if (k == 0)
                 ClearMarks();
             else
@@ -245,7 +253,6 @@ TSudokuPuzzle::TGather::~TGather() {
 }
 
 TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {
-    InstallSudokuAccessibility();
     SetOpaque(true);
     FBgColor = clWhite;
     FFgColor = clGray;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The board view: TSudokuCell shows one cell and keeps its pencil marks;
-// TSudokuPuzzle holds a whole game, shows it through 81 cells and is the only
-// caller of the puzzle engine.
+// TSudokuPuzzle holds a whole game, draws it from the puzzle engine and shows
+// it through 81 cells. The unit keeps its inherited name (see
+// docs/GLOSSARY.md); it knows nothing of screen readers, which follow the
+// cells through TSudokuCell::SetAboutToChangeHook.
 #pragma once
 
 #include "engine.h"
@@ -19,8 +21,10 @@
 
 class TSudokuPuzzle;
 
+// sm: the board's modes. smSolve is never entered; the game's design declares it, so it stays.
 enum TSudokuMode : std::uint8_t { smNone, smPlay, smSolve };
 
+// T marks a type; the names below are the design's (see docs/GLOSSARY.md).
 // One cell, 58x58 pixels. Every state change redraws its off-screen image and
 // repaints the cell at once; painting only copies the image. While its board
 // gathers the changes of one operation into a single paint, a change only
@@ -32,17 +36,27 @@ class TSudokuCell : public TGraphicControl {
     explicit TSudokuCell(TComponent* AOwner);
     ~TSudokuCell() override;
 
+    // Called with a cell just before its digit, given flag, marks or
+    // selection change, on every cell of the program; nullptr for none. What
+    // watches the cells from outside (the accessibility layer) notes here
+    // what they looked like before. Returns the hook it replaces.
+    using TAboutToChangeHook = void (*)(TSudokuCell* cell);
+    static TAboutToChangeHook SetAboutToChangeHook(TAboutToChangeHook hook);
+
     std::int32_t NumValue() const { return FNumValue; }
     // Anything outside 1..9 is stored as 0 (an empty cell).
     void SetNumValue(std::int32_t value);
     bool Selected() const { return FSelected; }
     void SetSelected(bool value);
+    // In the selected cell's row, column or box ("Hilight" is the design's spelling).
     bool Hilight() const { return FHilight; }
     // A selected cell stores the flag without redrawing: its look does not depend on it.
     void SetHilight(bool value);
+    // A given: the digit is part of the puzzle and cannot be changed.
     bool FixedNum() const { return FFixedNum; }
     void SetFixedNum(bool value);
 
+    // Backgrounds: A plain, B highlighted, C selected.
     TColor BgColorA() const { return FBgColorA; }
     void SetBgColorA(TColor value) { SetColor(FBgColorA, value); }
     TColor BgColorB() const { return FBgColorB; }
@@ -88,6 +102,7 @@ class TSudokuCell : public TGraphicControl {
   private:
     friend class TSudokuPuzzle;
 
+    void AboutToChange();
     void LayoutMarkBoxes();
     // Draws the image from the state.
     void DrawLook();
@@ -100,6 +115,7 @@ class TSudokuCell : public TGraphicControl {
     // while a system colour (which follows the desktop's palette) is in use.
     std::optional<std::vector<std::uint64_t>> LookKey() const;
 
+    // F: the field behind a property (FNumValue behind NumValue).
     TSudokuPuzzle* FBoard = nullptr; // set by the board that made the cell
     bool FStale = false;             // the image lags the state until rendered
     std::unique_ptr<TBitmap> FBitmap;

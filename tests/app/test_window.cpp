@@ -63,9 +63,7 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(ShowExposed(*form, true));
     }
     // Presses a key through the window system, so it reaches the focused
     // widget first, as a real key press does.

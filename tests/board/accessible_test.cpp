@@ -39,17 +39,14 @@ void Record(QAccessibleEvent* event) {
 
 class AccessibleTest : public ::testing::Test {
   protected:
+    // As the game's window does before it makes its board.
+    static void SetUpTestSuite() { InstallSudokuAccessibility(); }
+
     void SetUp() override {
-        host.resize(560, 560);
         // Something in the window that takes the focus, as the level choice does.
-        focus = new QRadioButton(QStringLiteral("1"), &host);
+        focus = new QRadioButton(QStringLiteral("1"), &host.window);
         focus->move(545, 10);
-        board = new TSudokuPuzzle(&host);
-        board->SetParent(&host);
-        board->SetLeft(4);
-        board->SetTop(4);
-        host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(host.Show());
         focus->setFocus();
         QCoreApplication::processEvents();
         gSeen = &seen;
@@ -71,9 +68,9 @@ class AccessibleTest : public ::testing::Test {
         return out;
     }
 
-    QWidget host;
+    TBoardHost host;
     QRadioButton* focus = nullptr;
-    TSudokuPuzzle* board = nullptr;
+    TSudokuPuzzle* board = host.board;
     std::vector<Seen> seen;
 };
 

@@ -34,18 +34,7 @@ std::set<int> HighlightSet(int index) {
 
 class BoardTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        host.resize(560, 560);
-        board = new TSudokuPuzzle(&host);
-        board->SetParent(&host);
-        board->SetLeft(4);
-        board->SetTop(4);
-        board->SetWidth(538);
-        board->SetHeight(538);
-        host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        QCoreApplication::processEvents();
-    }
+    void SetUp() override { ASSERT_TRUE(host.Show()); }
 
     TSudokuCell* At(int index) const {
         return board->Cell((index - 1) / 9 + 1, (index - 1) % 9 + 1);
@@ -82,10 +71,10 @@ class BoardTest : public ::testing::Test {
     // in device pixels. (The platform's own window grab covers the window's
     // logical size only, a quarter of it on a 2x screen.)
     QImage ShownBoard() {
-        QPaintDevice* device = host.backingStore()->paintDevice();
+        QPaintDevice* device = host.window.backingStore()->paintDevice();
         if (!device || device->devType() != QInternal::Image) return {};
         const QImage& window = *static_cast<QImage*>(device);
-        const qreal r = host.devicePixelRatioF();
+        const qreal r = host.window.devicePixelRatioF();
         const int at = DeviceStart(board->Left(), r), size = DeviceStart(538, r);
         return window.copy(at, at, size, size).convertToFormat(QImage::Format_RGB32);
     }
@@ -108,7 +97,7 @@ class BoardTest : public ::testing::Test {
     // The board as its state draws it: the line colour, and each cell's
     // image where the cell starts on the device.
     QImage ExpectedBoard() const {
-        const qreal r = host.devicePixelRatioF();
+        const qreal r = host.window.devicePixelRatioF();
         QImage picture(DeviceStart(538, r), DeviceStart(538, r), QImage::Format_RGB32);
         picture.fill(ColorToQColor(board->FgColor()));
         QPainter painter(&picture);
@@ -123,8 +112,8 @@ class BoardTest : public ::testing::Test {
         return picture;
     }
 
-    QWidget host;
-    TSudokuPuzzle* board = nullptr;
+    TBoardHost host;
+    TSudokuPuzzle* board = host.board;
 };
 
 } // namespace

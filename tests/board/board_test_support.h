@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Shared helpers for the board view tests: reading cell images, counting
-// paint events, pressing cells.
+// paint events, pressing cells, scripting the givens; the shown board itself
+// comes from board_host.h.
 #pragma once
 
 #include "SudokuVCL.h"
+#include "board_host.h"
 
 #include <QEvent>
 #include <QObject>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,49 @@ TEST_F(CellTest, NewCellDefaults) {
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(Hex(colors[i]), Hex(defaults[i])) << "colour " << i;
     EXPECT_TRUE(CellImageIs(cell, CellLook{}));
+}
+
+// What watches the cells from outside hears of every change a screen reader
+// reads (digit, marks, selection, given flag) just before it is made, while
+// the cell still shows the old state, and of nothing else.
+TEST_F(CellTest, TellsItsHookBeforeEachChangeAScreenReaderReads) {
+    struct State {
+        const TSudokuCell* cell;
+        int num;
+        bool mark3, selected, fixed;
+        bool operator==(const State&) const = default;
+    };
+    static std::vector<State>* heard = nullptr;
+    std::vector<State> got;
+    heard = &got;
+    const auto previous = TSudokuCell::SetAboutToChangeHook([](TSudokuCell* c) {
+        heard->push_back({c, c->NumValue(), c->Mark(3), c->Selected(), c->FixedNum()});
+    });
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::size_t calls;
+    } steps[] = {
+        {"digit", [&] { cell.SetNumValue(5); }, 1},
+        {"the same digit", [&] { cell.SetNumValue(5); }, 0},
+        {"mark 3 pressed", [&] { Press(InBox(3)); }, 1},
+        {"marks cleared", [&] { cell.ClearMarks(); }, 1},
+        {"selected", [&] { cell.SetSelected(true); }, 1},
+        {"highlighted", [&] { cell.SetHilight(true); }, 0},
+        {"background", [&] { cell.SetBgColorA(0x123456); }, 0},
+        {"given", [&] { cell.SetFixedNum(true); }, 1},
+        {"mark box of a given pressed", [&] { Press(InBox(3)); }, 0},
+    };
+    for (const auto& step : steps) {
+        const State before{&cell, cell.NumValue(), cell.Mark(3), cell.Selected(), cell.FixedNum()};
+        got.clear();
+        step.change();
+        EXPECT_EQ(got.size(), step.calls) << step.what;
+        for (const State& state : got)
+            EXPECT_TRUE(state == before) << step.what << ": the hook saw the new state";
+    }
+    TSudokuCell::SetAboutToChangeHook(previous);
+    heard = nullptr;
 }
 
 TEST_F(CellTest, MarkBoxGeometry) {
@@ -289,9 +333,7 @@ class ShownCellTest : public ::testing::Test {
         cell->SetLeft(30);
         cell->SetTop(20);
         counter.Watch(cell);
-        host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ShowExposed(host));
         counter.Reset();
     }
     QWidget host;
@@ -400,14 +442,10 @@ TEST(TwoScreens, CellIsDrawnAgainAtTheRatioOfTheScreenItMovesTo) {
 // pixels, so every cell is pressed.
 TEST(ScaledScreen, EveryDrawnBoxPixelHitsItsBoxAndNoOtherPixelDoes) {
     // On a window at (4, 4), as in the main window.
-    QWidget host;
-    host.resize(546, 546);
-    auto* board = new TSudokuPuzzle(&host);
-    board->SetParent(&host);
-    board->SetBounds(4, 4, 538, 538);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    QCoreApplication::processEvents();
+    TBoardHost boardHost(546);
+    ASSERT_TRUE(boardHost.Show());
+    QWidget& host = boardHost.window;
+    TSudokuPuzzle* board = boardHost.board;
     const qreal ratio = host.devicePixelRatioF();
     // The board's own surface covers its first device pixel too, where its
     // corner falls before the middle of one (at 1.1).

@@ -4,6 +4,7 @@
 // cell (given, entered or revealed) and the label of each mark box, matched
 // against digits that Qt alone draws in the same font and size. What a screen
 // reader says of each cell is compared with what was read.
+#include "SudokuAccessible.h"
 #include "board_test_support.h"
 #include "fixed_random.h"
 
@@ -141,15 +142,13 @@ struct Reading {
 
 class ShownDigits : public ::testing::Test {
   protected:
+    // What a screen reader says comes from the layer the game's window installs.
+    static void SetUpTestSuite() { InstallSudokuAccessibility(); }
+
     void SetUp() override {
         ratio = qGuiApp->devicePixelRatio();
         if (ratio != 1.0 && ratio != 2.0) GTEST_SKIP() << "read at scales 1 and 2";
-        host.resize(560, 560);
-        board = new TSudokuPuzzle(&host);
-        board->SetParent(&host);
-        board->SetBounds(4, 4, 538, 538);
-        host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(host.Show());
         for (int k = 1; k <= 9; ++k) {
             digitRefs[std::size_t(k)] = DrawnByQt(k, QSize(56, 56), DigitFont(), ratio);
             markRefs[std::size_t(k)] = DrawnByQt(k, QSize(8, 9), MarkFont(), ratio);
@@ -244,8 +243,8 @@ class ShownDigits : public ::testing::Test {
     }
 
     qreal ratio = 1;
-    QWidget host;
-    TSudokuPuzzle* board = nullptr;
+    TBoardHost host;
+    TSudokuPuzzle* board = host.board;
     std::array<InkMap, 10> digitRefs, markRefs;
 };
 

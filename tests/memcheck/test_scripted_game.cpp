@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "board_host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -77,8 +78,7 @@ TEST(Memcheck, ScriptedGameLeavesNothingBehind) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         auto* form = new TForm1;
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(ShowExposed(*form));
         const auto controls = PlayOneGame(*form);
         ASSERT_EQ(controls.size(), 82u);
         delete form;

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "Unit1.h"
+#include "board_host.h"
 #include "fixed_random.h"
 
 namespace {
@@ -76,9 +77,7 @@ class StressTest : public ::testing::Test {
     void SetUp() override {
         qApp->installEventFilter(&answerer);
         form = std::make_unique<TForm1>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(ShowExposed(*form, true));
         window = form->windowHandle();
         QObject::connect(form->SpeedButton1, &QPushButton::clicked, [this] { ++newGames; });
         QObject::connect(form->SpeedButton2, &QPushButton::clicked, [this] { ++giveUps; });

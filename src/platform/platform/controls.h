@@ -19,6 +19,7 @@ using TObject = QObject;
 // owner is the widget the control is first created under.
 using TComponent = QWidget;
 
+// mb: a mouse button; ss: a key or button held during a mouse event.
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem>;

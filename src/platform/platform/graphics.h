@@ -30,6 +30,7 @@ std::int32_t DeviceStart(double logical, double ratio);
 // The same rule for a position already on the device.
 std::int32_t NearestDevicePixel(double device);
 
+// bs: a brush style (bsClear fills nothing); fs: a font style.
 enum TBrushStyle { bsSolid, bsClear };
 enum TFontStyle { fsBold };
 using TFontStyles = TSet<TFontStyle>;
@@ -138,6 +139,7 @@ class TCanvasAttachment {
     TCanvas& FCanvas;
 };
 
+// pf: a pixel format; pf24bit is 8 bits per channel, no alpha.
 enum TPixelFormat { pf24bit };
 
 // An off-screen image without alpha (every pixel opaque, 8 bits per channel).

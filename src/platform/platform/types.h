@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-// A colour as $00BBGGRR (red in the low byte). Values with the top byte
-// $FF name a system colour, resolved from the application palette.
+// A colour as $00BBGGRR (red in the low byte; 0x00BBGGRR in C++). Values
+// with the top byte $FF name a system colour, resolved from the application
+// palette. cl names a colour constant; T marks a type throughout (see
+// docs/GLOSSARY.md).
 using TColor = std::uint32_t;
 
 constexpr TColor clBlack = 0x000000;

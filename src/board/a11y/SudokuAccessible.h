@@ -14,8 +14,9 @@ class QAccessibleEvent;
 class TSudokuCell;
 class TSudokuPuzzle;
 
-// Registers the board's interfaces with Qt's accessibility; only the first
-// call does anything.
+// Registers the board's interfaces with Qt's accessibility and follows every
+// cell's changes through the board's hook; only the first call does anything.
+// The window calls it before it makes its board.
 void InstallSudokuAccessibility();
 
 // Sends every announcement to sink instead of Qt, whether or not an assistive
@@ -29,14 +30,14 @@ QString CellAccessibleName(const TSudokuCell& cell);
 QString CellAccessibleValue(const TSudokuCell& cell);
 QString CellAccessibleDescription(const TSudokuCell& cell);
 
-// Called before a cell's digit, given flag, marks or selection change. Notes
-// what an assistive technology sees of the cell, once until the next flush,
-// and queues a flush; the flush announces what differs then. Announcing after
-// the event that made the change keeps the bus traffic off the drawing, and a
-// cell that ends as it began (a New game that clears a given and sets it
-// again) announces nothing. While no assistive technology listens this only
-// asks Qt whether one does.
-void CellAboutToChange(TSudokuCell* cell);
+// Before a cell's digit, given flag, marks or selection change, the layer
+// notes what an assistive technology sees of the cell, once until the next
+// flush, and queues a flush; the flush announces what differs then.
+// Announcing after the event that made the change keeps the bus traffic off
+// the drawing, and a cell that ends as it began (a New game that clears a
+// given and sets it again) announces nothing. While no assistive technology
+// listens the note only asks Qt whether one does.
+
 // Announces the noted changes now rather than when the event loop gets to it.
 void FlushCellAnnouncements();
 

@@ -355,11 +355,25 @@ const TSudokuCell* SelectedCell(const TSudokuPuzzle& board) {
     return nullptr;
 }
 
+// The board's hook: notes the cell as it is now.
+void CellAboutToChange(TSudokuCell* cell) {
+    if (!gSink && !QAccessible::isActive()) return;
+    for (const TCellBefore& noted : gNoted)
+        if (noted.cell == cell) return;
+    gNoted.push_back(TCellBefore{cell, CellAccessibleValue(*cell), CellAccessibleDescription(*cell),
+                                 cell->Selected(), cell->FixedNum()});
+    if (!gFlushQueued) {
+        gFlushQueued = true;
+        QMetaObject::invokeMethod(qApp, &FlushCellAnnouncements, Qt::QueuedConnection);
+    }
+}
+
 } // namespace
 
 void InstallSudokuAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(SudokuFactory);
+        TSudokuCell::SetAboutToChangeHook(CellAboutToChange);
         // A screen reader follows the keyboard focus when it moves; the
         // board reports the focus again at its next change.
         if (qApp) {
@@ -395,18 +409,6 @@ QString CellAccessibleDescription(const TSudokuCell& cell) {
         if (cell.Mark(k)) marks += u' ' + QString::number(k);
     if (marks.isEmpty()) return {};
     return QStringLiteral("โน้ต") + marks;
-}
-
-void CellAboutToChange(TSudokuCell* cell) {
-    if (!gSink && !QAccessible::isActive()) return;
-    for (const TCellBefore& noted : gNoted)
-        if (noted.cell == cell) return;
-    gNoted.push_back(TCellBefore{cell, CellAccessibleValue(*cell), CellAccessibleDescription(*cell),
-                                 cell->Selected(), cell->FixedNum()});
-    if (!gFlushQueued) {
-        gFlushQueued = true;
-        QMetaObject::invokeMethod(qApp, &FlushCellAnnouncements, Qt::QueuedConnection);
-    }
 }
 
 void FlushCellAnnouncements() {
