@@ -3,7 +3,7 @@
 // sudoku-engine: the puzzle engine on the command line, for batch use, tests
 // and benchmarks. See Usage() for the commands.
 
-#include "completion.h"
+#include "bounded_solve.h"
 #include "engine.h"
 #include "grid_io.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "engine.h"
-#include "completion.h"
+#include "bounded_solve.h"
 #include "fast_solver.h"
 #include "solver_state.h"
 

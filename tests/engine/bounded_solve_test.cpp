@@ -2,7 +2,7 @@
 
 // SolveGridBounded against SolveGrid, and the completion test it rests on.
 
-#include "completion.h"
+#include "bounded_solve.h"
 #include "engine.h"
 #include "fixed_random.h"
 #include "independent_completion.h"

@@ -3,7 +3,7 @@
 // was cut from, two completions that differ, FindCompletion), and the tool's
 // solve, which answers from it, against SolveGrid on many made puzzles.
 
-#include "completion.h"
+#include "bounded_solve.h"
 #include "engine.h"
 #include "fast_solver.h"
 #include "fixed_random.h"

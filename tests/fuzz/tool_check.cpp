@@ -7,7 +7,7 @@
 #include "../../tools/sudoku_engine.cpp"
 #undef main
 
-#include "completion.h"
+#include "bounded_solve.h"
 #include "fuzz_entries.h"
 #include "independent_completion.h"
 
