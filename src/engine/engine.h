@@ -63,25 +63,6 @@ void SeedDiagonalBoxes(TGrid& grid, TRandom& rng);
 
 // ---- Solver -------------------------------------------------------------
 
-// A digit set / candidate record: bit d stands for digit d (1..9).
-struct TCandidates {
-    std::int32_t count = 0;
-    std::uint16_t digits = 0;
-};
-
-struct TSearchEntry {
-    std::int32_t row = 0;
-    std::int32_t col = 0;
-    TCandidates candidates;
-    std::uint8_t grid[9][9] = {};
-};
-
-void ClearCandidates(TCandidates& c);
-void IncludeDigit(TCandidates& c, std::int32_t digit);
-void ExcludeDigit(TCandidates& c, std::int32_t digit);
-// Removes and returns the lowest digit of the set; 0 (record unchanged) if empty.
-std::int32_t TakeLowestDigit(TCandidates& c);
-
 // Completes grid by passes of single placements and depth-first guessing.
 // When the search is exhausted the grid is left exactly as passed in. A cell
 // holding anything but 0..9 counts as empty. The guess goes to the first empty
