@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The engine tool's own main, built once more under another name so that its
-// `check` and `solve` commands can be driven in-process: the line reader, the
-// parser, the rule check and the solver, exactly as the command line runs them.
-#define main SudokuEngineMain
-#include "../../tools/sudoku_engine.cpp"
-#undef main
+// The engine tool's `check` and `solve` commands driven in-process: the line
+// reader, the parser, the rule check and the solver, exactly as the command
+// line runs them.
 
 #include "bounded_solve.h"
+#include "engine.h"
+#include "engine_tool.h"
 #include "fuzz_entries.h"
+#include "grid_io.h"
 #include "independent_completion.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace fuzz {
 
@@ -81,7 +83,7 @@ std::string ReadAll(std::FILE* f) {
     return text;
 }
 
-// Runs the tool's main on the bytes as standard input; its output and status.
+// Runs the tool's command on the bytes as its input; its output and status.
 int RunTool(const char* command, const std::uint8_t* data, std::size_t size, std::string& out) {
     std::FILE* in = std::tmpfile();
     std::FILE* outFile = std::tmpfile();
@@ -90,20 +92,8 @@ int RunTool(const char* command, const std::uint8_t* data, std::size_t size, std
     if (size) std::fwrite(data, 1, size, in);
     std::rewind(in);
 
-    std::FILE* const savedIn = stdin;
-    std::FILE* const savedOut = stdout;
-    std::FILE* const savedErr = stderr;
-    stdin = in;
-    stdout = outFile;
-    stderr = err;
-    char arg0[] = "sudoku-engine";
-    std::string arg1 = command;
-    char* argv[] = {arg0, arg1.data(), nullptr};
-    const int status = SudokuEngineMain(2, argv);
+    const int status = enginetool::Run({command}, in, outFile, err);
     std::fflush(outFile);
-    stdin = savedIn;
-    stdout = savedOut;
-    stderr = savedErr;
 
     out = ReadAll(outFile);
     std::fclose(in);
