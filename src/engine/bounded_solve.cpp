@@ -3,6 +3,7 @@
 // SolveGridBounded: SolveGrid's answer in bounded time, for the engine tool.
 
 #include "bounded_solve.h"
+#include "cells.h"
 #include "engine.h"
 #include "fast_solver.h"
 #include "search.h"
@@ -14,12 +15,11 @@ namespace engine {
 
 namespace {
 
-using detail::kAllDigits;
 using detail::kNoLimit;
 using detail::kPlaces;
 using detail::LoadWork;
+using detail::RepeatsADigit;
 using detail::Solve;
-using detail::TCellPlace;
 using detail::TWitnesses;
 
 // Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
@@ -44,7 +44,7 @@ bool CountFirst(const std::uint8_t work[81]) {
             boxes |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
             ++givens;
         }
-    return givens >= 17 && std::popcount(boxes) > 5;
+    return givens >= 17 && detail::Ones(boxes) > 5;
 }
 
 // A grid with exactly one completion has that one for its answer, and a grid
@@ -59,7 +59,7 @@ bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witne
                                      &guesses)) {
     case detail::TCompletionCount::kOne:
         for (int i = 0; i < 81; ++i)
-            grid[i / 9][i % 9] = witnesses.grids[0][i];
+            CellAt(grid, i) = witnesses.grids[0][i];
         return true;
     case detail::TCompletionCount::kMany:
         witnesses.count = 2;
@@ -71,20 +71,6 @@ bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witne
         break;
     }
     return true; // the grid stays as it is
-}
-
-bool RepeatsADigit(const std::uint8_t work[81]) {
-    // Without a branch per cell: an empty cell's bit 0 is dropped at the end.
-    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {}, clash = 0;
-    for (int i = 0; i < 81; ++i) {
-        const auto bit = static_cast<std::uint16_t>(1u << work[i]);
-        const TCellPlace p = kPlaces[i];
-        clash |= static_cast<std::uint16_t>((rows[p.row] | cols[p.col] | boxes[p.box]) & bit);
-        rows[p.row] |= bit;
-        cols[p.col] |= bit;
-        boxes[p.box] |= bit;
-    }
-    return (clash & kAllDigits) != 0;
 }
 
 } // namespace
@@ -117,7 +103,7 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
             return;
         case detail::TCompletionCount::kOne:
             for (int i = 0; i < 81; ++i)
-                grid[i / 9][i % 9] = only[i];
+                CellAt(grid, i) = only[i];
             return;
         case detail::TCompletionCount::kMany:
         case detail::TCompletionCount::kUnknown:

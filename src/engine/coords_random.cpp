@@ -14,8 +14,7 @@ namespace engine {
 
 std::int32_t BoxOfIndex(std::int32_t index) {
     if (index < 1 || index > 81) return 0;
-    const std::int32_t row = (index - 1) / 9 + 1;
-    const std::int32_t col = (index - 1) % 9 + 1;
+    const auto [row, col] = IndexToRowCol(index);
     return BoxOfCell(row, col);
 }
 

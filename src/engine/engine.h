@@ -19,6 +19,15 @@ namespace engine {
 // A 9x9 grid of digits 0..9, stored 0-based: grid[row - 1][col - 1].
 using TGrid = std::array<std::array<std::int32_t, 9>, 9>;
 
+// The cell at row-major position i, 0..80 (0-based, unlike the rest of this
+// header): the flat view of a grid that the solvers and the grid text take.
+constexpr std::int32_t& CellAt(TGrid& grid, int i) {
+    return grid[i / 9][i % 9];
+}
+constexpr std::int32_t CellAt(const TGrid& grid, int i) {
+    return grid[i / 9][i % 9];
+}
+
 // ---- Board coordinates --------------------------------------------------
 
 // Box number 1..9 of a cell index 1..81; 0 for any index outside 1..81.

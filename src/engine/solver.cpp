@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "fast_solver.h"
+#include "cells.h"
 #include "search.h"
 
 #include <algorithm>
@@ -98,16 +99,6 @@ struct TSets {
     }
 };
 
-// Digit counts of the 10-bit masks: one load, where std::popcount without a
-// POPCNT instruction (not in the baseline x86-64 target) costs a dozen.
-constexpr std::array<std::uint8_t, 1024> MakeCounts() {
-    std::array<std::uint8_t, 1024> counts{};
-    for (int m = 0; m < 1024; ++m)
-        counts[m] = static_cast<std::uint8_t>(std::popcount(unsigned(m)));
-    return counts;
-}
-constexpr std::array<std::uint8_t, 1024> kCounts = MakeCounts();
-
 // One stack entry: the grid before a guess, the guess cell and its untried candidates.
 struct TFastEntry {
     std::uint8_t grid[81];
@@ -174,7 +165,7 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses, const TW
         std::uint16_t guessDigits = 0;
         atStart.empty.ForEach([&](int i) {
             const std::uint16_t digits = sets.Candidates(i);
-            const int count = kCounts[digits];
+            const int count = detail::kDigitCounts[digits];
             if (count == 1) { // a single: placed at once, its record left at 0
                 work[i] = static_cast<std::uint8_t>(std::countr_zero(digits));
                 const TCellPlace p = kPlaces[i];
@@ -206,7 +197,7 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses, const TW
         }
         if (anyCandidate == 0) { // every count is 0: complete
             for (int i = 0; i < 81; ++i)
-                solution[i / 9][i % 9] = work[i];
+                CellAt(solution, i) = work[i];
             // Complete can leave empty cells only when digits repeat; such a
             // grid is written back but does not count as solved.
             finish(sets.empty.w[0] == 0 && sets.empty.w[1] == 0);

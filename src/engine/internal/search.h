@@ -1,35 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The solver's search, shared by SolveGrid (solver.cpp) and the bounded
-// solve (bounded_solve.cpp), and the cell tables both read.
+// solve (bounded_solve.cpp).
 #pragma once
 
+#include "cells.h"
 #include "engine.h"
 
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
 namespace engine::detail {
-
-constexpr std::uint16_t kAllDigits = 0x3FE; // bits 1..9
-constexpr bool IsDigit(std::int32_t d) {
-    return d >= 1 && d <= 9;
-}
-
-struct TCellPlace {
-    std::uint8_t row, col, box;
-};
-
-constexpr std::array<TCellPlace, 81> MakePlaces() {
-    std::array<TCellPlace, 81> places{};
-    for (int i = 0; i < 81; ++i)
-        places[i] = {static_cast<std::uint8_t>(i / 9), static_cast<std::uint8_t>(i % 9),
-                     static_cast<std::uint8_t>(i / 27 * 3 + i % 9 / 3)};
-    return places;
-}
-constexpr std::array<TCellPlace, 81> kPlaces = MakePlaces();
 
 // Completions of the working grid that Prune keeps at hand (see Solve).
 struct TWitnesses {
@@ -62,7 +44,7 @@ struct TWitnesses {
 
 inline void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
     for (int i = 0; i < 81; ++i) {
-        const std::int32_t v = solution[i / 9][i % 9];
+        const std::int32_t v = CellAt(solution, i);
         work[i] = static_cast<std::uint8_t>(IsDigit(v) ? v : 0);
     }
 }
