@@ -185,8 +185,9 @@ class TRun {
         TOptions options;
         std::string error;
         const TParsed parsed =
-            input || output ? ParseOptions(std::vector<std::string_view>(args.begin() + 1, args.end()),
-                                           output, generate, options, error)
+            input || output
+                ? ParseOptions(std::vector<std::string_view>(args.begin() + 1, args.end()), output,
+                               generate, options, error)
             : IsHelp(command)        ? TParsed::kHelp
             : command == "--version" ? TParsed::kVersion
                                      : TParsed::kError;
@@ -273,7 +274,8 @@ class TRun {
     // A read error is not the end of the input: it stops the run with a message.
     int ReadError(int error) {
         if (!FlushOutput()) return WriteError();
-        std::fprintf(FErr, "sudoku-engine: error reading standard input: %s\n", std::strerror(error));
+        std::fprintf(FErr, "sudoku-engine: error reading standard input: %s\n",
+                     std::strerror(error));
         return kExitBadInput;
     }
 
@@ -297,7 +299,8 @@ class TRun {
             }
             if (!ok) {
                 if (!FlushOutput()) return WriteError();
-                std::fprintf(FErr, "line %lld: %s\n", static_cast<long long>(lineNo), error.c_str());
+                std::fprintf(FErr, "line %lld: %s\n", static_cast<long long>(lineNo),
+                             error.c_str());
                 return kExitBadInput;
             }
             if (!fn(grid)) return WriteError();

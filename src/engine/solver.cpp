@@ -2,9 +2,9 @@
 
 // Diagonal seeding and SolveGrid, the search the game runs.
 
+#include "cells.h"
 #include "engine.h"
 #include "fast_solver.h"
-#include "cells.h"
 #include "search.h"
 
 #include <algorithm>
@@ -52,8 +52,8 @@ void SeedDiagonalBoxes(TGrid& grid, TRandom& rng) {
 namespace {
 
 using detail::IsDigit;
-using detail::kNoLimit;
 using detail::kAllDigits;
+using detail::kNoLimit;
 using detail::kPlaces;
 using detail::TCellPlace;
 using detail::TWitnesses;
