@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The puzzle engine: board coordinates, diagonal seeding, the solver, the
-// choice of givens and the rule check, as free functions over plain grids.
-// Plain C++: no Qt here, so the tool, the benchmarks and the board share it.
+// The puzzle engine as the game (src/board) and the engine tool (tools) call
+// it: board coordinates, diagonal seeding, the solver, the choice of givens
+// and the rule check, as free functions over plain grids. Plain C++: no Qt
+// here. Which search serves whom: the game completes its new games with
+// SolveGrid; the tool's solve runs SolveGridBounded, SolveGrid's answer in
+// bounded time. The pieces behind them, for the tests and benchmarks, are in
+// internal/.
 //
 // Rows, columns, digits, boxes and cell indices are 1-based throughout;
-// 0 means "empty" for a digit and "no cell" for an index.
+// 0 means "empty" for a digit and "no cell" for an index. Type names carry a
+// T prefix (TGrid, TRandom) and data members an F prefix (FSeed), the naming
+// the whole game keeps.
 #pragma once
 
 #include <array>
@@ -76,32 +82,19 @@ void SeedDiagonalBoxes(TGrid& grid, TRandom& rng);
 // When the search is exhausted the grid is left exactly as passed in. A cell
 // holding anything but 0..9 counts as empty. The guess goes to the first empty
 // cell with the fewest candidates, nine included, so that the all-empty grid
-// gets a completion like any other (a new game never asks for one). The named
-// inner operations are in solver_state.h.
+// gets a completion like any other (a new game never asks for one). The game's
+// search. tests/engine/reference_solver.h spells out the same steps with named
+// operations.
 void SolveGrid(TGrid& grid);
-
-// Counters a solve can report, for benchmarks and tests (optional).
-struct TSolveStats {
-    std::int64_t passes = 0;
-    std::int64_t guesses = 0;    // digits placed by a guess step (pushes)
-    std::int64_t backtracks = 0; // stack entries taken back
-    std::int32_t maxDepth = 0;   // most stack entries in use at once
-    // True only when the grid written back has no empty cell. False when the
-    // search was exhausted (nothing written back), and also when the counts all
-    // went to zero around an empty cell, which repeated digits can cause: that
-    // grid is written back with its empty cells.
-    bool solved = false;
-};
-void SolveGrid(TGrid& grid, TSolveStats& stats);
 
 // SolveGrid's answer, the same completion or the grid left as passed in, in
 // bounded time: on any grid without a repeated digit it takes tens of
 // microseconds at worst, where SolveGrid can search for minutes (sparse
 // grids, above all those without a completion). A grid with exactly one
-// completion or none is answered by a fast exact count (fast_solver.h); with
+// completion or none is answered by a fast exact count (internal/fast_solver.h); with
 // more, SolveGrid's own search runs but skips every guess that the count
 // proves to lead to no completion, which cannot change the first completion
-// reached. For the engine tool; the game keeps SolveGrid. A grid whose digits
+// reached. The tool's search; the game keeps SolveGrid. A grid whose digits
 // repeat has no completion but no such bound either: it goes to SolveGrid as
 // it is.
 void SolveGridBounded(TGrid& grid);
@@ -114,9 +107,6 @@ using TShownDigit = std::function<std::int32_t(std::int32_t row, std::int32_t co
 // Re-seeds rng and marks given cells: one random cell per draw, at most seven
 // accepted draws per box. Only ever marks; never clears.
 void ChooseGivens(std::int32_t draws, TRandom& rng, const TMarkGiven& markGiven);
-
-// Shown digit of position (r, c) (1..3 each) inside box 1..9.
-std::int32_t BoxValue(const TShownDigit& shown, std::int32_t box, std::int32_t r, std::int32_t c);
 
 // True when no row, column or box holds the same value twice (0 included).
 bool CheckBoard(const TShownDigit& shown);

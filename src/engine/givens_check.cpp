@@ -2,6 +2,7 @@
 
 // The choice of givens and the rule check.
 
+#include "givens_check.h"
 #include "engine.h"
 
 namespace engine {

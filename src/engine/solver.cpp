@@ -2,6 +2,7 @@
 
 // Diagonal seeding and SolveGrid, the search the game runs.
 
+#include "solver.h"
 #include "cells.h"
 #include "engine.h"
 #include "fast_solver.h"

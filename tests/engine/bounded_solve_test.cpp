@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "fixed_random.h"
 #include "independent_completion.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

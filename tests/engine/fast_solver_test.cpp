@@ -8,6 +8,7 @@
 #include "fast_solver.h"
 #include "fixed_random.h"
 #include "independent_completion.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "engine.h"
+#include "givens_check.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "reference_solver.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "grid_io.h"
+#include "solver.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,6 +10,7 @@
 #include "fuzz_entries.h"
 #include "grid_io.h"
 #include "independent_completion.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <cstdint>

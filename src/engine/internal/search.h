@@ -6,6 +6,7 @@
 
 #include "cells.h"
 #include "engine.h"
+#include "solver.h"
 
 #include <climits>
 #include <cstdint>
