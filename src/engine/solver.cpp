@@ -160,7 +160,7 @@ bool Solve(TGrid& solution, TSolveStats* stats, std::int64_t maxPasses, const TW
         std::uint16_t anyCandidate = 0;
         // 10, not 9: where every empty cell has nine candidates (only the
         // all-empty grid) the guess goes to the first one; elsewhere the first
-        // cell with the fewest candidates has fewer than nine and wins as before.
+        // cell with the fewest candidates has fewer than nine and wins.
         int best = 10;
         int guessCell = -1;
         std::uint16_t guessDigits = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Shared helpers of the engine tests: scripted generators and grid text.
+// Shared helpers of the engine tests: scripted generators, grid text and the
+// grid as 81 cells.
 #pragma once
 
 #include "engine.h"
