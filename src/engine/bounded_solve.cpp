@@ -8,7 +8,6 @@
 #include "fast_solver.h"
 #include "search.h"
 
-#include <bit>
 #include <climits>
 
 namespace engine {

@@ -5,8 +5,9 @@
 // and the rule check, as free functions over plain grids. Plain C++: no Qt
 // here. Which search serves whom: the game completes its new games with
 // SolveGrid; the tool's solve runs SolveGridBounded, SolveGrid's answer in
-// bounded time. The pieces behind them, for the tests and benchmarks, are in
-// internal/.
+// bounded time (through its entry for grids already checked for repeats, in
+// internal/bounded_solve.h). The pieces behind them, for the tool, the tests
+// and the benchmarks, are in internal/.
 //
 // Rows, columns, digits, boxes and cell indices are 1-based throughout;
 // 0 means "empty" for a digit and "no cell" for an index. Type names carry a
