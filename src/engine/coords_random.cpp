@@ -58,9 +58,4 @@ void TClockRandom::Randomize() {
     FEngine.seed(FSeed);
 }
 
-std::int32_t TClockRandom::Random(std::int32_t n) {
-    if (n <= 1) return 0;
-    return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
-}
-
 } // namespace engine

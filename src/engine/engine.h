@@ -63,7 +63,12 @@ class TClockRandom final : public TRandom {
   public:
     TClockRandom();
     void Randomize() override;
-    std::int32_t Random(std::int32_t n) override;
+    // Defined here so that the seeding and the givens, in files of their own,
+    // can still see through the virtual call (3,000 draws per new game).
+    std::int32_t Random(std::int32_t n) override {
+        if (n <= 1) return 0;
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
+    }
     std::uint64_t LastSeed() const { return FSeed; }
 
   private:
