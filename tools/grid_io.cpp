@@ -2,7 +2,8 @@
 
 #include "grid_io.h"
 
-#include <array>
+#include "cells.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -22,17 +23,6 @@ std::string ShowChar(unsigned char ch) {
 } // namespace
 
 namespace {
-struct TUnitsOf {
-    std::uint8_t row, col, box;
-};
-constexpr std::array<TUnitsOf, kGridChars> MakeUnits() {
-    std::array<TUnitsOf, kGridChars> t{};
-    for (std::size_t i = 0; i < kGridChars; ++i)
-        t[i] = {static_cast<std::uint8_t>(i / 9), static_cast<std::uint8_t>(i % 9),
-                static_cast<std::uint8_t>(i / 27 * 3 + i % 9 / 3)};
-    return t;
-}
-constexpr std::array<TUnitsOf, kGridChars> kUnits = MakeUnits();
 
 // The parse behind both entry points; with noRepeats the digit sets of rows,
 // columns and boxes are gathered on the way, so that the one pass over the
@@ -46,7 +36,7 @@ bool Parse(std::string_view line, engine::TGrid& grid, std::string& error) {
         return false;
     }
     engine::TGrid parsed;
-    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {}, clash = 0;
+    engine::detail::TUnitDigits units;
     for (std::size_t i = 0; i < kGridChars; ++i) {
         const auto ch = static_cast<unsigned char>(line[i]);
         std::int32_t digit;
@@ -59,18 +49,10 @@ bool Parse(std::string_view line, engine::TGrid& grid, std::string& error) {
                     " (allowed: 1-9, 0 or .)";
             return false;
         }
-        parsed[i / 9][i % 9] = digit;
-        if constexpr (NoRepeats) {
-            // An empty cell sets bit 0, which is left out of the test below.
-            const auto bit = static_cast<std::uint16_t>(1u << digit);
-            const TUnitsOf u = kUnits[i];
-            clash |= static_cast<std::uint16_t>((rows[u.row] | cols[u.col] | boxes[u.box]) & bit);
-            rows[u.row] |= bit;
-            cols[u.col] |= bit;
-            boxes[u.box] |= bit;
-        }
+        engine::CellAt(parsed, static_cast<int>(i)) = digit;
+        if constexpr (NoRepeats) units.Add(static_cast<int>(i), static_cast<std::uint32_t>(digit));
     }
-    if (NoRepeats && (clash & 0x3FE) && FindRepeatedDigit(parsed, error)) return false;
+    if (NoRepeats && units.RepeatsADigit() && FindRepeatedDigit(parsed, error)) return false;
     grid = parsed;
     return true;
 }
@@ -111,7 +93,7 @@ bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error) {
 
 void FormatGrid(const engine::TGrid& grid, char* out) {
     for (std::size_t i = 0; i < kGridChars; ++i) {
-        const std::int32_t v = grid[i / 9][i % 9];
+        const std::int32_t v = engine::CellAt(grid, static_cast<int>(i));
         out[i] = (v >= 1 && v <= 9) ? static_cast<char>('0' + v) : '.';
     }
 }

@@ -10,6 +10,7 @@
 
 #include "engine.h"
 #include "fixed_random.h"
+#include "solver.h"
 
 #include <algorithm>
 #include <chrono>

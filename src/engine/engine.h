@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The puzzle engine: board coordinates, diagonal seeding, the solver, the
-// choice of givens and the rule check, as free functions over plain grids.
-// Plain C++: no Qt here, so the tool, the benchmarks and the board share it.
+// The puzzle engine as the game (src/board) and the engine tool (tools) call
+// it: board coordinates, diagonal seeding, the solver, the choice of givens
+// and the rule check, as free functions over plain grids. Plain C++: no Qt
+// here. Which search serves whom: the game completes its new games with
+// SolveGrid; the tool's solve runs SolveGridBounded, SolveGrid's answer in
+// bounded time (through its entry for grids already checked for repeats, in
+// internal/bounded_solve.h). The pieces behind them, for the tool, the tests
+// and the benchmarks, are in internal/.
 //
 // Rows, columns, digits, boxes and cell indices are 1-based throughout;
-// 0 means "empty" for a digit and "no cell" for an index.
+// 0 means "empty" for a digit and "no cell" for an index. Type names carry a
+// T prefix (TGrid, TRandom) and data members an F prefix (FSeed), the naming
+// the whole game keeps.
 #pragma once
 
 #include <array>
@@ -18,6 +25,15 @@ namespace engine {
 
 // A 9x9 grid of digits 0..9, stored 0-based: grid[row - 1][col - 1].
 using TGrid = std::array<std::array<std::int32_t, 9>, 9>;
+
+// The cell at row-major position i, 0..80 (0-based, unlike the rest of this
+// header): the flat view of a grid that the solvers and the grid text take.
+constexpr std::int32_t& CellAt(TGrid& grid, int i) {
+    return grid[i / 9][i % 9];
+}
+constexpr std::int32_t CellAt(const TGrid& grid, int i) {
+    return grid[i / 9][i % 9];
+}
 
 // ---- Board coordinates --------------------------------------------------
 
@@ -47,7 +63,12 @@ class TClockRandom final : public TRandom {
   public:
     TClockRandom();
     void Randomize() override;
-    std::int32_t Random(std::int32_t n) override;
+    // Defined here so that the seeding and the givens, in files of their own,
+    // can still see through the virtual call (3,000 draws per new game).
+    std::int32_t Random(std::int32_t n) override {
+        if (n <= 1) return 0;
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(FEngine);
+    }
     std::uint64_t LastSeed() const { return FSeed; }
 
   private:
@@ -63,55 +84,23 @@ void SeedDiagonalBoxes(TGrid& grid, TRandom& rng);
 
 // ---- Solver -------------------------------------------------------------
 
-// A digit set / candidate record: bit d stands for digit d (1..9).
-struct TCandidates {
-    std::int32_t count = 0;
-    std::uint16_t digits = 0;
-};
-
-struct TSearchEntry {
-    std::int32_t row = 0;
-    std::int32_t col = 0;
-    TCandidates candidates;
-    std::uint8_t grid[9][9] = {};
-};
-
-void ClearCandidates(TCandidates& c);
-void IncludeDigit(TCandidates& c, std::int32_t digit);
-void ExcludeDigit(TCandidates& c, std::int32_t digit);
-// Removes and returns the lowest digit of the set; 0 (record unchanged) if empty.
-std::int32_t TakeLowestDigit(TCandidates& c);
-
 // Completes grid by passes of single placements and depth-first guessing.
 // When the search is exhausted the grid is left exactly as passed in. A cell
 // holding anything but 0..9 counts as empty. The guess goes to the first empty
 // cell with the fewest candidates, nine included, so that the all-empty grid
-// gets a completion like any other (a new game never asks for one). The named
-// inner operations are in solver_state.h.
+// gets a completion like any other (a new game never asks for one). The game's
+// search. tests/engine/reference_solver.h spells out the same steps with named
+// operations.
 void SolveGrid(TGrid& grid);
-
-// Counters a solve can report, for benchmarks and tests (optional).
-struct TSolveStats {
-    std::int64_t passes = 0;
-    std::int64_t guesses = 0;    // digits placed by a guess step (pushes)
-    std::int64_t backtracks = 0; // stack entries taken back
-    std::int32_t maxDepth = 0;   // most stack entries in use at once
-    // True only when the grid written back has no empty cell. False when the
-    // search was exhausted (nothing written back), and also when the counts all
-    // went to zero around an empty cell, which repeated digits can cause: that
-    // grid is written back with its empty cells.
-    bool solved = false;
-};
-void SolveGrid(TGrid& grid, TSolveStats& stats);
 
 // SolveGrid's answer, the same completion or the grid left as passed in, in
 // bounded time: on any grid without a repeated digit it takes tens of
 // microseconds at worst, where SolveGrid can search for minutes (sparse
 // grids, above all those without a completion). A grid with exactly one
-// completion or none is answered by a fast exact count (fast_solver.h); with
+// completion or none is answered by a fast exact count (internal/fast_solver.h); with
 // more, SolveGrid's own search runs but skips every guess that the count
 // proves to lead to no completion, which cannot change the first completion
-// reached. For the engine tool; the game keeps SolveGrid. A grid whose digits
+// reached. The tool's search; the game keeps SolveGrid. A grid whose digits
 // repeat has no completion but no such bound either: it goes to SolveGrid as
 // it is.
 void SolveGridBounded(TGrid& grid);
@@ -124,9 +113,6 @@ using TShownDigit = std::function<std::int32_t(std::int32_t row, std::int32_t co
 // Re-seeds rng and marks given cells: one random cell per draw, at most seven
 // accepted draws per box. Only ever marks; never clears.
 void ChooseGivens(std::int32_t draws, TRandom& rng, const TMarkGiven& markGiven);
-
-// Shown digit of position (r, c) (1..3 each) inside box 1..9.
-std::int32_t BoxValue(const TShownDigit& shown, std::int32_t box, std::int32_t r, std::int32_t c);
 
 // True when no row, column or box holds the same value twice (0 included).
 bool CheckBoard(const TShownDigit& shown);

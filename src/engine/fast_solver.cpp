@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fast_solver.h"
 
+#include "cells.h"
+
 #include <bit>
 #include <cstring>
 
@@ -87,15 +89,6 @@ constexpr TLocks MakeLocks() {
     return t;
 }
 constexpr TLocks kLocks = MakeLocks();
-
-// std::popcount without the POPCNT instruction, which the baseline x86-64
-// target lacks, is a library call; this is a handful of inline operations.
-constexpr int Ones(std::uint32_t x) {
-    x -= x >> 1 & 0x55555555u;
-    x = (x & 0x33333333u) + (x >> 2 & 0x33333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int>(x * 0x01010101u >> 24);
-}
 
 // One node of the search; copied whole for each guess (244 bytes).
 struct TState {

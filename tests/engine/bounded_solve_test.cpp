@@ -2,10 +2,11 @@
 
 // SolveGridBounded against SolveGrid, and the completion test it rests on.
 
-#include "completion.h"
+#include "bounded_solve.h"
 #include "engine.h"
 #include "fixed_random.h"
 #include "independent_completion.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,9 @@ namespace {
 
 bool HasCompletion(const engine::TGrid& g, engine::TGrid* completion = nullptr) {
     std::uint8_t cells[81], out[81];
-    for (int i = 0; i < 81; ++i)
-        cells[i] = static_cast<std::uint8_t>(g[i / 9][i % 9]);
+    testing_support::ToCells(g, cells);
     if (!testing_support::FindCompletion(cells, out)) return false;
-    if (completion)
-        for (int i = 0; i < 81; ++i)
-            (*completion)[i / 9][i % 9] = out[i];
+    if (completion) *completion = testing_support::FromCells(out);
     return true;
 }
 
@@ -37,7 +35,8 @@ engine::TGrid RandomSparse(std::mt19937_64& rng, int digits) {
     engine::TGrid g{};
     for (int k = 0; k < digits; ++k) {
         const int cell = static_cast<int>(rng() % 81), digit = static_cast<int>(rng() % 9) + 1;
-        if (g[cell / 9][cell % 9] == 0 && !Repeats(g, cell, digit)) g[cell / 9][cell % 9] = digit;
+        if (engine::CellAt(g, cell) == 0 && !Repeats(g, cell, digit))
+            engine::CellAt(g, cell) = digit;
     }
     return g;
 }

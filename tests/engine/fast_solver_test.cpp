@@ -3,11 +3,12 @@
 // was cut from, two completions that differ, FindCompletion), and the tool's
 // solve, which answers from it, against SolveGrid on many made puzzles.
 
-#include "completion.h"
+#include "bounded_solve.h"
 #include "engine.h"
 #include "fast_solver.h"
 #include "fixed_random.h"
 #include "independent_completion.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,16 @@
 
 using engine::detail::CountCompletions;
 using engine::detail::TCompletionCount;
+using testing_support::FromCells;
 using testing_support::Grid;
 using testing_support::IsCompleteSolution;
 using testing_support::Keeps;
 using testing_support::kSolved;
 using testing_support::Repeats;
 using testing_support::Text;
+using testing_support::ToCells;
 
 namespace {
-
-void ToCells(const engine::TGrid& g, std::uint8_t cells[81]) {
-    for (int i = 0; i < 81; ++i)
-        cells[i] = static_cast<std::uint8_t>(g[i / 9][i % 9]);
-}
-
-engine::TGrid FromCells(const std::uint8_t cells[81]) {
-    engine::TGrid g{};
-    for (int i = 0; i < 81; ++i)
-        g[i / 9][i % 9] = cells[i];
-    return g;
-}
 
 TCompletionCount Count(const engine::TGrid& g, engine::TGrid* first = nullptr,
                        engine::TGrid* second = nullptr, std::int64_t maxNodes = INT64_MAX) {
@@ -267,9 +258,9 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         engine::TGrid puzzle = solution;
         std::shuffle(order.begin(), order.end(), rng);
         for (const int i : order) {
-            const int keep = puzzle[i / 9][i % 9];
-            puzzle[i / 9][i % 9] = 0;
-            if (Count(puzzle) != TCompletionCount::kOne) puzzle[i / 9][i % 9] = keep;
+            const int keep = engine::CellAt(puzzle, i);
+            engine::CellAt(puzzle, i) = 0;
+            if (Count(puzzle) != TCompletionCount::kOne) engine::CellAt(puzzle, i) = keep;
         }
         check(puzzle, &solution);
 
@@ -277,9 +268,9 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         // the tool's solve lists them all and tests nothing.
         for (int tries = 0; tries < 100; ++tries) {
             const int i = static_cast<int>(rng() % 81);
-            if (puzzle[i / 9][i % 9] == 0) continue;
+            if (engine::CellAt(puzzle, i) == 0) continue;
             engine::TGrid fewer = puzzle;
-            fewer[i / 9][i % 9] = 0;
+            engine::CellAt(fewer, i) = 0;
             check(fewer, nullptr);
             break;
         }
@@ -288,10 +279,10 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         for (int tries = 0; tries < 100; ++tries) {
             const int i = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
             engine::TGrid changed = puzzle;
-            if (changed[i / 9][i % 9] == 0 || changed[i / 9][i % 9] == d) continue;
-            changed[i / 9][i % 9] = 0;
+            if (engine::CellAt(changed, i) == 0 || engine::CellAt(changed, i) == d) continue;
+            engine::CellAt(changed, i) = 0;
             if (Repeats(changed, i, d)) continue;
-            changed[i / 9][i % 9] = d;
+            engine::CellAt(changed, i) = d;
             check(changed, nullptr);
             break;
         }
@@ -301,7 +292,7 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
             std::shuffle(order.begin(), order.end(), rng);
             engine::TGrid cut = solution;
             for (int j = keep; j < 81; ++j)
-                cut[order[j] / 9][order[j] % 9] = 0;
+                engine::CellAt(cut, order[j]) = 0;
             check(cut, &solution);
         }
         if (HasFatalFailure()) return;

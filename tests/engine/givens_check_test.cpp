@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "engine.h"
+#include "givens_check.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,25 @@ TEST(CheckBoard, Cases) {
             engine::CheckBoard([&g](std::int32_t r, std::int32_t c) { return g[r - 1][c - 1]; }),
             expected)
             << board;
+    }
+}
+
+// Two empty cells that share exactly one unit, for each of the 27 units: a
+// check that skips any single row, column or box passes one of them.
+TEST(CheckBoard, EveryRowColumnAndBoxIsChecked) {
+    const auto at = [](int r, int c) { return 9 * (r - 1) + (c - 1); };
+    for (int k = 1; k <= 9; ++k) {
+        const int r0 = 3 * ((k - 1) / 3) + 1, c0 = 3 * ((k - 1) % 3) + 1; // box k's corner
+        const std::pair<const char*, std::pair<int, int>> pairs[] = {
+            {"row", {at(k, 1), at(k, 5)}},
+            {"column", {at(1, k), at(5, k)}},
+            {"box", {at(r0, c0), at(r0 + 1, c0 + 1)}},
+        };
+        for (const auto& [unit, cells] : pairs) {
+            std::string board = kSolved;
+            board[cells.first] = board[cells.second] = '.';
+            EXPECT_FALSE(engine::CheckBoard(Grid(board))) << unit << " " << k;
+        }
     }
 }
 

@@ -2,18 +2,118 @@
 
 #include "reference_solver.h"
 
-#include "solver_state.h"
-
 #include <algorithm>
+#include <bit>
 
 namespace reference {
 
-using engine::TCandidates;
+using engine::BoxOfCell;
+
+namespace {
+constexpr std::uint16_t kAllDigits = 0x3FE; // bits 1..9
+constexpr bool IsDigit(std::int32_t d) {
+    return d >= 1 && d <= 9;
+}
+} // namespace
+
+void ClearCandidates(TCandidates& c) {
+    c.count = 0;
+    c.digits = 0;
+}
+
+void IncludeDigit(TCandidates& c, std::int32_t digit) {
+    if (!IsDigit(digit)) return;
+    const auto bit = static_cast<std::uint16_t>(1u << digit);
+    if (!(c.digits & bit)) {
+        c.digits |= bit;
+        ++c.count;
+    }
+}
+
+void ExcludeDigit(TCandidates& c, std::int32_t digit) {
+    if (!IsDigit(digit)) return;
+    const auto bit = static_cast<std::uint16_t>(1u << digit);
+    if (c.digits & bit) {
+        c.digits &= static_cast<std::uint16_t>(~bit);
+        --c.count;
+    }
+}
+
+std::int32_t TakeLowestDigit(TCandidates& c) {
+    if (c.digits == 0) return 0;
+    const std::int32_t digit = std::countr_zero(c.digits);
+    c.digits &= static_cast<std::uint16_t>(c.digits - 1);
+    --c.count;
+    return digit;
+}
+
+void TSolverState::LoadGrid(const TGrid& solution) {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            grid[r][c] = static_cast<std::uint8_t>(IsDigit(solution[r][c]) ? solution[r][c] : 0);
+}
+
+void TSolverState::UpdateRowSet(std::int32_t row) {
+    TCandidates& set = rowSets[row - 1];
+    ClearCandidates(set);
+    for (int c = 0; c < 9; ++c)
+        IncludeDigit(set, grid[row - 1][c]);
+}
+
+void TSolverState::UpdateColSet(std::int32_t col) {
+    TCandidates& set = colSets[col - 1];
+    ClearCandidates(set);
+    for (int r = 0; r < 9; ++r)
+        IncludeDigit(set, grid[r][col - 1]);
+}
+
+void TSolverState::UpdateBoxSet(std::int32_t row, std::int32_t col) {
+    const std::int32_t box = BoxOfCell(row, col);
+    TCandidates& set = boxSets[box - 1];
+    ClearCandidates(set);
+    const int r0 = 3 * ((box - 1) / 3);
+    const int c0 = 3 * ((box - 1) % 3);
+    for (int r = r0; r < r0 + 3; ++r)
+        for (int c = c0; c < c0 + 3; ++c)
+            IncludeDigit(set, grid[r][c]);
+}
+
+void TSolverState::UpdateAllSets() {
+    for (int box = 1; box <= 9; ++box)
+        UpdateBoxSet(3 * ((box - 1) / 3) + 1, 3 * ((box - 1) % 3) + 1);
+    for (int row = 1; row <= 9; ++row)
+        UpdateRowSet(row);
+    for (int col = 1; col <= 9; ++col)
+        UpdateColSet(col);
+}
+
+TCandidates TSolverState::CellCandidates(std::int32_t row, std::int32_t col) const {
+    TCandidates result{9, kAllDigits};
+    const TCandidates* sets[3] = {&rowSets[row - 1], &colSets[col - 1],
+                                  &boxSets[BoxOfCell(row, col) - 1]};
+    for (const TCandidates* set : sets)
+        for (int d = 1; d <= 9; ++d)
+            if (set->digits & (1u << d)) ExcludeDigit(result, d);
+    return result;
+}
+
+bool TSolverState::AllCountsZero() const {
+    for (const auto& row : records)
+        for (const TCandidates& rec : row)
+            if (rec.count != 0) return false;
+    return true;
+}
+
+void TSolverState::WriteBackGrid(TGrid& solution) const {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            solution[r][c] = grid[r][c];
+}
 
 void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats) {
     stats = {};
-    engine::detail::TSolverState s;
-    engine::TSearchEntry stack[82]; // entries 1..81
+    TSolverState s;
+    TSearchEntry stack[82]; // entries 1..81
     s.LoadGrid(solution);
     std::int32_t curRow = 0, curCol = 0;
     TCandidates cur;
@@ -28,7 +128,7 @@ void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats) {
                 TCandidates& rec = s.records[r - 1][c - 1];
                 rec = s.CellCandidates(r, c);
                 if (s.grid[r - 1][c - 1] == 0 && rec.count == 1) {
-                    s.grid[r - 1][c - 1] = static_cast<std::uint8_t>(engine::TakeLowestDigit(rec));
+                    s.grid[r - 1][c - 1] = static_cast<std::uint8_t>(TakeLowestDigit(rec));
                     curRow = r;
                     curCol = c;
                     s.UpdateBoxSet(r, c);
@@ -51,8 +151,8 @@ void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats) {
                         best = cur.count;
                         chosen = true;
                     }
-            if (!chosen) engine::ClearCandidates(cur); // no guess cell: no digit to try
-            std::int32_t digit = engine::TakeLowestDigit(cur);
+            if (!chosen) ClearCandidates(cur); // no guess cell: no digit to try
+            std::int32_t digit = TakeLowestDigit(cur);
             while (digit == 0 && depth > 1) {
                 --depth;
                 ++stats.backtracks;
@@ -60,7 +160,7 @@ void SolveGrid(engine::TGrid& solution, engine::TSolveStats& stats) {
                 curCol = stack[depth].col;
                 std::copy(&stack[depth].grid[0][0], &stack[depth].grid[0][0] + 81, &s.grid[0][0]);
                 cur = stack[depth].candidates;
-                digit = engine::TakeLowestDigit(cur);
+                digit = TakeLowestDigit(cur);
             }
             if (digit == 0) {
                 stats.solved = false;

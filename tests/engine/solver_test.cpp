@@ -2,7 +2,7 @@
 
 #include "engine.h"
 #include "reference_solver.h"
-#include "solver_state.h"
+#include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +18,28 @@ using testing_support::Text;
 namespace {
 
 TEST(Candidates, RecordOperationsKeepTheCount) {
-    engine::TCandidates c{5, 0x3FE};
-    engine::ClearCandidates(c);
+    reference::TCandidates c{5, 0x3FE};
+    reference::ClearCandidates(c);
     EXPECT_EQ(c.count, 0);
     EXPECT_EQ(c.digits, 0);
-    engine::IncludeDigit(c, 7);
-    engine::IncludeDigit(c, 7);
-    engine::IncludeDigit(c, 3);
+    reference::IncludeDigit(c, 7);
+    reference::IncludeDigit(c, 7);
+    reference::IncludeDigit(c, 3);
     EXPECT_EQ(c.count, 2);
     EXPECT_EQ(c.digits, (1 << 7) | (1 << 3));
-    engine::ExcludeDigit(c, 5);
-    engine::ExcludeDigit(c, 7);
-    engine::ExcludeDigit(c, 7);
+    reference::ExcludeDigit(c, 5);
+    reference::ExcludeDigit(c, 7);
+    reference::ExcludeDigit(c, 7);
     EXPECT_EQ(c.count, 1);
-    EXPECT_EQ(engine::TakeLowestDigit(c), 3);
+    EXPECT_EQ(reference::TakeLowestDigit(c), 3);
     EXPECT_EQ(c.count, 0);
-    EXPECT_EQ(engine::TakeLowestDigit(c), 0);
+    EXPECT_EQ(reference::TakeLowestDigit(c), 0);
     EXPECT_EQ(c.count, 0);
     EXPECT_EQ(c.digits, 0);
 }
 
 TEST(Candidates, SetsAndCellCandidatesFollowTheGrid) {
-    engine::detail::TSolverState s;
+    reference::TSolverState s;
     // Row 1 holds 1 2 3, column 9 holds 4 below, box 3 holds 5 at (2,7).
     s.LoadGrid(Grid("123......"
                     "......5.."
@@ -49,7 +49,7 @@ TEST(Candidates, SetsAndCellCandidatesFollowTheGrid) {
     EXPECT_EQ(s.rowSets[0].count, 3);
     EXPECT_EQ(s.colSets[8].digits, 1 << 4);
     EXPECT_EQ(s.boxSets[2].count, 2);
-    const engine::TCandidates c = s.CellCandidates(1, 9);
+    const reference::TCandidates c = s.CellCandidates(1, 9);
     EXPECT_EQ(c.count, 4);
     EXPECT_EQ(c.digits, (1 << 6) | (1 << 7) | (1 << 8) | (1 << 9));
     EXPECT_EQ(s.CellCandidates(1, 1).count, 6); // a filled cell has candidates too

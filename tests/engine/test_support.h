@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Shared helpers of the engine tests: scripted generators and grid text.
+// Shared helpers of the engine tests: scripted generators, grid text and the
+// grid as 81 cells.
 #pragma once
 
 #include "engine.h"
@@ -34,7 +35,7 @@ class TScriptedRandom final : public engine::TRandom {
 inline engine::TGrid Grid(std::string_view text) {
     engine::TGrid g{};
     for (int i = 0; i < 81; ++i)
-        g[i / 9][i % 9] = text[i] == '.' ? 0 : text[i] - '0';
+        engine::CellAt(g, i) = text[i] == '.' ? 0 : text[i] - '0';
     return g;
 }
 
@@ -52,6 +53,19 @@ inline bool IsCompleteSolution(const engine::TGrid& g) {
         for (const std::int32_t v : row)
             if (v < 1 || v > 9) return false;
     return engine::CheckBoard(g);
+}
+
+// The grid as 81 cells, row-major, and back: the form of the completion count.
+inline void ToCells(const engine::TGrid& g, std::uint8_t cells[81]) {
+    for (int i = 0; i < 81; ++i)
+        cells[i] = static_cast<std::uint8_t>(engine::CellAt(g, i));
+}
+
+inline engine::TGrid FromCells(const std::uint8_t cells[81]) {
+    engine::TGrid g{};
+    for (int i = 0; i < 81; ++i)
+        engine::CellAt(g, i) = cells[i];
+    return g;
 }
 
 // Every non-empty cell of part holds the same digit in whole.

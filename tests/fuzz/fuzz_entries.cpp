@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "grid_io.h"
+#include "solver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +18,18 @@ namespace fuzz {
     std::abort();
 }
 
-bool ReferenceCheck(const engine::TGrid& g) {
+bool ValueTwice(const engine::TGrid& g, bool emptyCounts) {
     for (int a = 0; a < 81; ++a)
         for (int b = a + 1; b < 81; ++b) {
             const int ra = a / 9, ca = a % 9, rb = b / 9, cb = b % 9;
             const bool shareUnit = ra == rb || ca == cb || (ra / 3 == rb / 3 && ca / 3 == cb / 3);
-            if (shareUnit && g[ra][ca] == g[rb][cb]) return false;
+            if (shareUnit && (emptyCounts || g[ra][ca] != 0) && g[ra][ca] == g[rb][cb]) return true;
         }
-    return true;
+    return false;
+}
+
+bool ReferenceCheck(const engine::TGrid& g) {
+    return !ValueTwice(g, true);
 }
 
 namespace {

@@ -15,8 +15,12 @@ namespace fuzz {
 // Stops the run with a message: a crash to the fuzzer, a dead test to a replay.
 [[noreturn]] void Fail(const char* what);
 
-// The rule check written the obvious way: no value, 0 included, twice in a
-// row, a column or a box.
+// Whether a value stands twice in a row, a column or a box, written the
+// obvious way, apart from the engine's own tests; with emptyCounts two empty
+// cells count as well.
+bool ValueTwice(const engine::TGrid& g, bool emptyCounts);
+
+// The rule check: no value, 0 included, twice in a row, a column or a box.
 bool ReferenceCheck(const engine::TGrid& g);
 
 // Splits the bytes into '\n'-separated lines, parses each as a grid line and,

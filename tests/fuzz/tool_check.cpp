@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The engine tool's own main, built once more under another name so that its
-// `check` and `solve` commands can be driven in-process: the line reader, the
-// parser, the rule check and the solver, exactly as the command line runs them.
-#define main SudokuEngineMain
-#include "../../tools/sudoku_engine.cpp"
-#undef main
+// The engine tool's `check` and `solve` commands driven in-process: the line
+// reader, the parser, the rule check and the solver, exactly as the command
+// line runs them.
 
-#include "completion.h"
+#include "bounded_solve.h"
+#include "engine.h"
+#include "engine_tool.h"
 #include "fuzz_entries.h"
+#include "grid_io.h"
 #include "independent_completion.h"
+#include "solver.h"
+#include "test_support.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace fuzz {
 
@@ -34,7 +38,7 @@ template <typename Fn> bool ForEachModelGrid(std::string_view all, Fn fn) {
         for (std::size_t i = 0; ok && i < 81; ++i) {
             const char ch = line[i];
             if (ch >= '1' && ch <= '9')
-                grid[i / 9][i % 9] = ch - '0';
+                engine::CellAt(grid, i) = ch - '0';
             else if (ch != '0' && ch != '.')
                 ok = false;
         }
@@ -56,16 +60,6 @@ void Expected(std::string_view all, std::string& out, int& status) {
                  : 1;
 }
 
-bool DigitRepeats(const engine::TGrid& g) {
-    for (int a = 0; a < 81; ++a)
-        for (int b = a + 1; b < 81; ++b) {
-            const int ra = a / 9, ca = a % 9, rb = b / 9, cb = b % 9;
-            const bool shareUnit = ra == rb || ca == cb || (ra / 3 == rb / 3 && ca / 3 == cb / 3);
-            if (shareUnit && g[ra][ca] != 0 && g[ra][ca] == g[rb][cb]) return true;
-        }
-    return false;
-}
-
 std::string Text(const engine::TGrid& g) {
     std::string s(gridio::kGridChars, '.');
     gridio::FormatGrid(g, s.data());
@@ -81,7 +75,7 @@ std::string ReadAll(std::FILE* f) {
     return text;
 }
 
-// Runs the tool's main on the bytes as standard input; its output and status.
+// Runs the tool's command on the bytes as its input; its output and status.
 int RunTool(const char* command, const std::uint8_t* data, std::size_t size, std::string& out) {
     std::FILE* in = std::tmpfile();
     std::FILE* outFile = std::tmpfile();
@@ -90,20 +84,8 @@ int RunTool(const char* command, const std::uint8_t* data, std::size_t size, std
     if (size) std::fwrite(data, 1, size, in);
     std::rewind(in);
 
-    std::FILE* const savedIn = stdin;
-    std::FILE* const savedOut = stdout;
-    std::FILE* const savedErr = stderr;
-    stdin = in;
-    stdout = outFile;
-    stderr = err;
-    char arg0[] = "sudoku-engine";
-    std::string arg1 = command;
-    char* argv[] = {arg0, arg1.data(), nullptr};
-    const int status = SudokuEngineMain(2, argv);
+    const int status = enginetool::Run({command}, in, outFile, err);
     std::fflush(outFile);
-    stdin = savedIn;
-    stdout = savedOut;
-    stderr = savedErr;
 
     out = ReadAll(outFile);
     std::fclose(in);
@@ -130,7 +112,7 @@ void ToolSolve(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::size_t pos = 0;
     const bool allGrids = ForEachModelGrid(input, [&](const engine::TGrid& grid) {
-        if (DigitRepeats(grid)) return false; // refused: the run stops
+        if (ValueTwice(grid, false)) return false; // refused: the run stops
         const std::size_t end = got.find('\n', pos);
         if (end == std::string::npos) Fail("solve wrote too few lines");
         const std::string line = got.substr(pos, end - pos);
@@ -144,19 +126,19 @@ void ToolSolve(const std::uint8_t* data, std::size_t size) {
         }
         // ... elsewhere a completion, or the grid unchanged when it has none.
         std::uint8_t cells[81], completion[81];
-        for (int i = 0; i < 81; ++i)
-            cells[i] = static_cast<std::uint8_t>(grid[i / 9][i % 9]);
+        testing_support::ToCells(grid, cells);
         if (!testing_support::FindCompletion(cells, completion)) {
             if (line != Text(grid)) Fail("solve changed a grid without a completion");
             return true;
         }
         engine::TGrid solved{};
         for (int i = 0; i < 81 && i < static_cast<int>(line.size()); ++i)
-            solved[i / 9][i % 9] = line[i] == '.' ? 0 : line[i] - '0';
+            engine::CellAt(solved, i) = line[i] == '.' ? 0 : line[i] - '0';
         if (line.size() != 81 || line.find('.') != std::string::npos || !ReferenceCheck(solved))
             Fail("solve wrote no valid completion");
         for (int i = 0; i < 81; ++i)
-            if (grid[i / 9][i % 9] != 0 && grid[i / 9][i % 9] != solved[i / 9][i % 9])
+            if (engine::CellAt(grid, i) != 0 &&
+                engine::CellAt(grid, i) != engine::CellAt(solved, i))
                 Fail("solve changed a given digit");
         return true;
     });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine.h"
+#include "solver.h"
 
 #include <cstdint>
 

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// SolveGridBounded: SolveGrid's answer in bounded time, for the engine tool.
+
+#include "bounded_solve.h"
+#include "cells.h"
+#include "engine.h"
+#include "fast_solver.h"
+#include "search.h"
+
+#include <climits>
+
+namespace engine {
+
+namespace {
+
+using detail::kNoLimit;
+using detail::kPlaces;
+using detail::LoadWork;
+using detail::RepeatsADigit;
+using detail::Solve;
+using detail::TWitnesses;
+
+// Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
+constexpr std::int64_t kPlainPasses = 100;
+// A count that found two completions in fewer guesses than this (a puzzle
+// short of a given, nearly always) leaves a grid whose completions are few
+// and far apart: SolveGrid's short search there runs out more often than not
+// and costs more than the exact tests it would spare, so it is skipped.
+constexpr std::int64_t kFewCountGuesses = 8;
+
+// Real puzzles leave few boxes without a given and nearly all have exactly
+// one completion: the count decides them in microseconds. Grids with many
+// empty boxes, such as the seeded ones, or with fewer than 17 givens (none of
+// which has only one completion), nearly always have many, and SolveGrid's
+// own short search is cheaper there than a count that must find two before
+// it hands over. Either order gives the same answer.
+bool CountFirst(const std::uint8_t work[81]) {
+    std::uint16_t boxes = 0;
+    int givens = 0;
+    for (int i = 0; i < 81; ++i)
+        if (work[i]) {
+            boxes |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
+            ++givens;
+        }
+    return givens >= 17 && detail::Ones(boxes) > 5;
+}
+
+// A grid with exactly one completion has that one for its answer, and a grid
+// with none stays as it is, whatever the search (see fast_solver.h). False,
+// with grid untouched, when it has more than one: then the two the count
+// found are put into witnesses for the pruned search. Listing more, to know
+// them all where there are few, costs more than the tests it saves, on
+// puzzles short of a given as on sparse grids.
+bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses,
+                     std::int64_t& guesses) {
+    switch (detail::CountCompletions(work, witnesses.grids[0], witnesses.grids[1], INT64_MAX,
+                                     &guesses)) {
+    case detail::TCompletionCount::kOne:
+        for (int i = 0; i < 81; ++i)
+            CellAt(grid, i) = witnesses.grids[0][i];
+        return true;
+    case detail::TCompletionCount::kMany:
+        witnesses.count = 2;
+        return false;                        // SolveGrid's own order decides
+    case detail::TCompletionCount::kUnknown: // not without a node limit
+        witnesses.count = 0;
+        return false;
+    case detail::TCompletionCount::kNone:
+        break;
+    }
+    return true; // the grid stays as it is
+}
+
+} // namespace
+
+void SolveGridBounded(TGrid& grid) {
+    std::uint8_t work[81];
+    LoadWork(grid, work);
+    if (RepeatsADigit(work)) { // no bound to offer: see the header
+        SolveGrid(grid);
+        return;
+    }
+    detail::SolveGridBoundedNoRepeats(grid);
+}
+
+namespace detail {
+
+void SolveGridBoundedNoRepeats(TGrid& grid) {
+    std::uint8_t work[81];
+    LoadWork(grid, work);
+    TWitnesses witnesses;
+    std::int64_t countGuesses = INT64_MAX;
+    const bool countFirst = CountFirst(work);
+    if (countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
+    // Before SolveGrid's short search, the count's propagation alone, without
+    // a guess (a fraction of a microsecond): on sparse grids it finds most
+    // of those without a completion, where the short search would run out.
+    std::uint8_t only[81];
+    if (!countFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
+        case detail::TCompletionCount::kNone:
+            return;
+        case detail::TCompletionCount::kOne:
+            for (int i = 0; i < 81; ++i)
+                CellAt(grid, i) = only[i];
+            return;
+        case detail::TCompletionCount::kMany:
+        case detail::TCompletionCount::kUnknown:
+            break;
+        }
+    // Nearly every grid with a completion within easy reach (every seeded one
+    // but about one in a thousand) is done within the limit at full speed;
+    // only the rest pay for the exact tests, starting over from the two
+    // completions the count found. Grids the count found two for at once go
+    // straight to the exact tests (see kFewCountGuesses).
+    TSolveStats stats;
+    if (countGuesses >= kFewCountGuesses && Solve<false>(grid, &stats, kPlainPasses)) return;
+    if (!countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
+    Solve<true>(grid, &stats, kNoLimit, &witnesses);
+}
+
+bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {
+    return Solve<false>(grid, &stats, maxPasses);
+}
+
+void SolveGridPruned(TGrid& grid, TSolveStats& stats) {
+    Solve<true>(grid, &stats, kNoLimit);
+}
+
+} // namespace detail
+
+} // namespace engine
