@@ -599,7 +599,10 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     TSolveStats stats;
     if (countGuesses >= kFewCountGuesses && Solve<false>(grid, &stats, kPlainPasses)) return;
     if (!countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
-    Solve<true>(grid, &stats, kNoLimit, &witnesses);
+    std::uint8_t first[81];
+    if (detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
+        for (int i = 0; i < 81; ++i)
+            grid[i / 9][i % 9] = first[i];
 }
 
 bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {

@@ -441,6 +441,82 @@ class TCounter {
     static constexpr std::int64_t kMatchAfter = 32;
 };
 
+// Each cell's peers as bits of two words, for the walk's naked singles.
+struct TPeerMasks {
+    std::uint64_t of[81][2];
+};
+
+constexpr TPeerMasks MakePeerMasks() {
+    TPeerMasks t{};
+    for (int i = 0; i < 81; ++i)
+        for (int j = 0; j < 81; ++j)
+            if (j != i &&
+                (j / 9 == i / 9 || j % 9 == i % 9 || (j / 27 == i / 27 && j % 9 / 3 == i % 9 / 3)))
+                t.of[i][j >> 6] |= std::uint64_t{1} << (j & 63);
+    return t;
+}
+constexpr TPeerMasks kPeerMasks = MakePeerMasks();
+
+// The grid as SolveGrid sees it: digits, and the digits of each row, column
+// and box as bits 1..9.
+struct TPlainGrid {
+    std::uint8_t cells[81];
+    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {};
+    std::uint64_t empty[2] = {~std::uint64_t{0}, (std::uint64_t{1} << 17) - 1};
+    std::uint64_t check[2] = {0, 0}; // empty cells that may have become singles
+
+    static int BoxOf(int i) { return i / 27 * 3 + i % 9 / 3; }
+    std::uint16_t Candidates(int i) const {
+        return static_cast<std::uint16_t>(0x3FE & ~(rows[i / 9] | cols[i % 9] | boxes[BoxOf(i)]));
+    }
+    void Place(int i, int digit) {
+        cells[i] = static_cast<std::uint8_t>(digit);
+        const auto bit = static_cast<std::uint16_t>(1u << digit);
+        rows[i / 9] |= bit;
+        cols[i % 9] |= bit;
+        boxes[BoxOf(i)] |= bit;
+        empty[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+        check[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+        check[0] |= kPeerMasks.of[i][0] & empty[0];
+        check[1] |= kPeerMasks.of[i][1] & empty[1];
+    }
+    // Naked singles until none is left; false on an empty cell without a digit.
+    bool NakedSingles() {
+        for (int k = 0; k < 2; ++k)
+            while (check[k]) {
+                const int i = 64 * k + std::countr_zero(check[k]);
+                check[k] &= check[k] - 1;
+                const std::uint16_t digits = Candidates(i);
+                if (!digits) return false;
+                if (!(digits & (digits - 1))) {
+                    Place(i, std::countr_zero(digits));
+                    k = -1; // a placement may make a lower cell a single
+                    break;
+                }
+            }
+        return true;
+    }
+    // SolveGrid's guess cell: the first empty cell with the fewest candidates;
+    // -1 when none is empty. Called with no single left, where two is the
+    // fewest there can be.
+    int GuessCell(std::uint16_t& digits) const {
+        int cell = -1, fewest = 10;
+        for (int k = 0; k < 2; ++k)
+            for (std::uint64_t e = empty[k]; e; e &= e - 1) {
+                const int i = 64 * k + std::countr_zero(e);
+                const std::uint16_t d = Candidates(i);
+                const int n = Ones(d);
+                if (n < fewest) {
+                    fewest = n;
+                    cell = i;
+                    digits = d;
+                    if (n <= 2) return cell;
+                }
+            }
+        return cell;
+    }
+};
+
 // The state after the givens and the first propagation; false when that
 // already shows there is no completion (a repeated digit among them).
 bool Start(const std::uint8_t grid[81], TState& s) {
@@ -500,6 +576,99 @@ int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int mo
     TCounter counter(out, most, most + 1, INT64_MAX);
     counter.Search(s);
     return counter.found;
+}
+
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
+                            int knownCount, std::uint8_t out[81]) {
+    // The counter's state of the grid with every guess so far: its places
+    // are what the exact tests start from. Brought up to date only when a
+    // test needs it, with all the guesses since in one propagation.
+    TState cur;
+    if (!Start(grid, cur)) return false;
+    constexpr int kMost = 4;
+    std::uint8_t witnesses[kMost][81];
+    int count = 0;
+    for (; count < knownCount && count < kMost; ++count)
+        std::memcpy(witnesses[count], known[count], 81);
+    if (count == 0) {
+        TCounter counter(witnesses, 1, 1, INT64_MAX);
+        counter.Search(cur);
+        if (counter.found == 0) return false;
+        count = 1;
+    }
+
+    TPlainGrid plain;
+    std::memset(plain.cells, 0, 81);
+    for (int i = 0; i < 81; ++i)
+        if (grid[i] >= 1 && grid[i] <= 9) plain.Place(i, grid[i]);
+    plain.check[0] = plain.empty[0];
+    plain.check[1] = plain.empty[1];
+    std::uint8_t pending[81];
+    int pendingCount = 0;
+
+    for (;;) {
+        // Every placement is forced while a completion is known, so naked
+        // singles never meet a dead end here.
+        if (!plain.NakedSingles()) return false;
+        std::uint16_t digits = 0;
+        const int cell = plain.GuessCell(digits);
+        if (cell < 0) {
+            std::memcpy(out, plain.cells, 81);
+            return true;
+        }
+        std::uint16_t backed = 0;
+        for (int k = 0; k < count; ++k)
+            backed = static_cast<std::uint16_t>(backed | 1u << witnesses[k][cell]);
+        const int band = cell / 27, pos = cell % 27;
+        int chosen = 0;
+        bool curHasIt = false;
+        for (; digits; digits &= static_cast<std::uint16_t>(digits - 1)) {
+            const int digit = std::countr_zero(digits);
+            if (backed >> digit & 1u) {
+                chosen = digit;
+                break;
+            }
+            // A digit below every known completion's: the exact test.
+            if (pendingCount) {
+                for (int k = 0; k < pendingCount; ++k) {
+                    const int c = pending[k], d = plain.cells[c] - 1;
+                    if (cur.filled[d][c / 27] >> c % 27 & 1u) continue;
+                    if (!(cur.empty[c / 27] >> c % 27 & 1u) ||
+                        !(cur.places[d][c / 27] >> c % 27 & 1u))
+                        return false; // not with a completion known
+                    cur.Place(d, c / 27, c % 27);
+                }
+                pendingCount = 0;
+                if (!cur.Propagate()) return false;
+            }
+            if (!(cur.empty[band] >> pos & 1u) || !(cur.places[digit - 1][band] >> pos & 1u))
+                continue; // the counter's propagation already ruled it out
+            TState next = cur;
+            next.Place(digit - 1, band, pos);
+            if (!next.Propagate()) continue;
+            std::uint8_t found[1][81];
+            TCounter counter(found, 1, 1, INT64_MAX);
+            counter.Search(next);
+            if (counter.found) {
+                std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found[0], 81);
+                cur = next;
+                curHasIt = true;
+                chosen = digit;
+                break;
+            }
+        }
+        if (!chosen) return false; // not with a completion known
+        // Only the completions with this digit here complete the grid now.
+        int kept = 0;
+        for (int k = 0; k < count; ++k)
+            if (witnesses[k][cell] == chosen) {
+                if (kept != k) std::memcpy(witnesses[kept], witnesses[k], 81);
+                ++kept;
+            }
+        count = kept;
+        plain.Place(cell, chosen);
+        if (!curHasIt) pending[pendingCount++] = static_cast<std::uint8_t>(cell);
+    }
 }
 
 } // namespace engine::detail
