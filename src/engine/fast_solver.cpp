@@ -109,6 +109,9 @@ struct TState {
     // which the other digits that could go there have lost as a place.
     std::uint32_t dirty;
     std::uint32_t fresh[3];
+    // Bit digit - 1: its places changed since its locked candidates were
+    // last looked for.
+    std::uint32_t lockDirty;
 
     void Place(int digit, int band, int pos) {
         const std::uint32_t bit = 1u << pos;
@@ -200,8 +203,9 @@ struct TState {
             if (!Singles()) return false;
             if (!(empty[0] | empty[1] | empty[2])) return true; // solved by singles
             bool any = false;
-            for (int d = 0; d < 9; ++d)
-                LockedCandidates(d, any);
+            for (std::uint32_t digits = lockDirty; digits; digits &= digits - 1)
+                LockedCandidates(std::countr_zero(digits), any);
+            lockDirty = 0;
             if (!any) return true;
         }
     }
@@ -263,6 +267,7 @@ struct TState {
                 const std::uint32_t bands = dirty >> 3 * d & 7u;
                 if (!bands) continue;
                 dirty &= ~(7u << 3 * d);
+                lockDirty |= 1u << d;
                 if (!HiddenSingles(d, bands, any)) return false;
             }
             if (!any) return true;
@@ -530,6 +535,7 @@ bool Start(const std::uint8_t grid[81], TState& s) {
         s.fresh[b] = 0;
     }
     s.dirty = kAllBands;
+    s.lockDirty = 0;
     for (int i = 0; i < 81; ++i) {
         const int d = grid[i] - 1;
         if (d < 0 || d > 8) continue;
