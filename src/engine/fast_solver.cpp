@@ -462,6 +462,26 @@ constexpr TPeerMasks MakePeerMasks() {
 }
 constexpr TPeerMasks kPeerMasks = MakePeerMasks();
 
+// Each cell's row, column and box, and the number of digits in each set of
+// bits 1..9: table look-ups where the walks scan the empty cells.
+struct TCellUnits {
+    std::uint8_t row[81], col[81], box[81];
+    std::uint8_t digits[1024];
+};
+
+constexpr TCellUnits MakeCellUnits() {
+    TCellUnits t{};
+    for (int i = 0; i < 81; ++i) {
+        t.row[i] = static_cast<std::uint8_t>(i / 9);
+        t.col[i] = static_cast<std::uint8_t>(i % 9);
+        t.box[i] = static_cast<std::uint8_t>(i / 27 * 3 + i % 9 / 3);
+    }
+    for (int m = 0; m < 1024; ++m)
+        t.digits[m] = static_cast<std::uint8_t>(Ones(static_cast<std::uint32_t>(m)));
+    return t;
+}
+constexpr TCellUnits kCellUnits = MakeCellUnits();
+
 // The grid as SolveGrid sees it: digits, and the digits of each row, column
 // and box as bits 1..9.
 struct TPlainGrid {
@@ -470,16 +490,17 @@ struct TPlainGrid {
     std::uint64_t empty[2] = {~std::uint64_t{0}, (std::uint64_t{1} << 17) - 1};
     std::uint64_t check[2] = {0, 0}; // empty cells that may have become singles
 
-    static int BoxOf(int i) { return i / 27 * 3 + i % 9 / 3; }
     std::uint16_t Candidates(int i) const {
-        return static_cast<std::uint16_t>(0x3FE & ~(rows[i / 9] | cols[i % 9] | boxes[BoxOf(i)]));
+        return static_cast<std::uint16_t>(
+            0x3FE &
+            ~(rows[kCellUnits.row[i]] | cols[kCellUnits.col[i]] | boxes[kCellUnits.box[i]]));
     }
     void Place(int i, int digit) {
         cells[i] = static_cast<std::uint8_t>(digit);
         const auto bit = static_cast<std::uint16_t>(1u << digit);
-        rows[i / 9] |= bit;
-        cols[i % 9] |= bit;
-        boxes[BoxOf(i)] |= bit;
+        rows[kCellUnits.row[i]] |= bit;
+        cols[kCellUnits.col[i]] |= bit;
+        boxes[kCellUnits.box[i]] |= bit;
         empty[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
         check[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
         check[0] |= kPeerMasks.of[i][0] & empty[0];
@@ -510,7 +531,7 @@ struct TPlainGrid {
             for (std::uint64_t e = empty[k]; e; e &= e - 1) {
                 const int i = 64 * k + std::countr_zero(e);
                 const std::uint16_t d = Candidates(i);
-                const int n = Ones(d);
+                const int n = kCellUnits.digits[d];
                 if (n < fewest) {
                     fewest = n;
                     cell = i;
@@ -521,6 +542,25 @@ struct TPlainGrid {
         return cell;
     }
 };
+
+// SearchInOrderWithin's search from g: 1 with the first completion in out,
+// 0 for none, -1 when the guesses ran out.
+int SearchInOrder(TPlainGrid& g, std::int64_t& guessesLeft, std::uint8_t out[81]) {
+    if (!g.NakedSingles()) return 0;
+    std::uint16_t digits = 0;
+    const int cell = g.GuessCell(digits);
+    if (cell < 0) {
+        std::memcpy(out, g.cells, 81);
+        return 1;
+    }
+    for (; digits; digits &= static_cast<std::uint16_t>(digits - 1)) {
+        if (--guessesLeft < 0) return -1;
+        TPlainGrid next = g;
+        next.Place(cell, std::countr_zero(digits));
+        if (const int result = SearchInOrder(next, guessesLeft, out)) return result;
+    }
+    return 0;
+}
 
 // The state after the givens and the first propagation; false when that
 // already shows there is no completion (a repeated digit among them).
@@ -582,6 +622,19 @@ int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int mo
     TCounter counter(out, most, most + 1, INT64_MAX);
     counter.Search(s);
     return counter.found;
+}
+
+bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, bool& found,
+                         std::uint8_t out[81]) {
+    TPlainGrid plain;
+    std::memset(plain.cells, 0, 81);
+    for (int i = 0; i < 81; ++i)
+        if (grid[i] >= 1 && grid[i] <= 9) plain.Place(i, grid[i]);
+    plain.check[0] = plain.empty[0];
+    plain.check[1] = plain.empty[1];
+    const int result = SearchInOrder(plain, maxGuesses, out);
+    found = result == 1;
+    return result >= 0;
 }
 
 bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],

@@ -61,6 +61,14 @@ int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int mo
 // unless one of the completions known so far, starting with the `knownCount`
 // in known, shows there is one), so the walk never goes back. True with the
 // completion in out; false when the grid has none (out is not written).
+// SolveGrid's own search in the same order, with no exact test: it goes
+// back from every dead end. Much faster than SolveGrid's passes but as
+// exponential; so it gives up after maxGuesses guesses, returning false.
+// Otherwise true, and `found` tells whether out now holds the first
+// completion (false: the grid has none, out is not written).
+bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, bool& found,
+                         std::uint8_t out[81]);
+
 bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
                             int knownCount, std::uint8_t out[81]);
 
