@@ -564,7 +564,7 @@ int SearchInOrder(TPlainGrid& g, std::int64_t& guessesLeft, std::uint8_t out[81]
 
 // The state after the givens and the first propagation; false when that
 // already shows there is no completion (a repeated digit among them).
-bool Start(const std::uint8_t grid[81], TState& s) {
+bool StartAfresh(const std::uint8_t grid[81], TState& s) {
     for (int d = 0; d < 9; ++d)
         for (int b = 0; b < 3; ++b) {
             s.places[d][b] = kBand;
@@ -584,6 +584,27 @@ bool Start(const std::uint8_t grid[81], TState& s) {
         s.Place(d, i / 27, i % 27);
     }
     return s.Propagate();
+}
+
+// The tool's solve starts several searches on the same grid (the count,
+// then a walk): the start is worked out once and copied after that.
+bool Start(const std::uint8_t grid[81], TState& s) {
+    struct TLast {
+        std::uint8_t grid[81];
+        TState state;
+        bool ok;
+        bool valid = false;
+    };
+    thread_local TLast last;
+    if (last.valid && std::memcmp(last.grid, grid, 81) == 0) {
+        s = last.state;
+        return last.ok;
+    }
+    last.ok = StartAfresh(grid, s);
+    std::memcpy(last.grid, grid, 81);
+    last.state = s;
+    last.valid = true;
+    return last.ok;
 }
 
 } // namespace
@@ -687,30 +708,40 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*kn
                 chosen = digit;
                 break;
             }
-            // A digit below every known completion's: the exact test.
-            if (pendingCount) {
-                for (int k = 0; k < pendingCount; ++k) {
-                    const int c = pending[k], d = plain.cells[c] - 1;
-                    if (cur.filled[d][c / 27] >> c % 27 & 1u) continue;
-                    if (!(cur.empty[c / 27] >> c % 27 & 1u) ||
-                        !(cur.places[d][c / 27] >> c % 27 & 1u))
-                        return false; // not with a completion known
-                    cur.Place(d, c / 27, c % 27);
-                }
-                pendingCount = 0;
-                if (!cur.Propagate()) return false;
-            }
-            if (!(cur.empty[band] >> pos & 1u) || !(cur.places[digit - 1][band] >> pos & 1u))
-                continue; // the counter's propagation already ruled it out
+            // A digit below every known completion's: the exact test, from
+            // the state with the guesses since the last test placed too, all
+            // in one propagation. Where that rules the digit out, the state
+            // without it is worked out for the next digit.
             TState next = cur;
-            next.Place(digit - 1, band, pos);
-            if (!next.Propagate()) continue;
+            for (int k = 0; k < pendingCount; ++k) {
+                const int c = pending[k], d = plain.cells[c] - 1;
+                if (next.filled[d][c / 27] >> c % 27 & 1u) continue;
+                if (!(next.empty[c / 27] >> c % 27 & 1u) ||
+                    !(next.places[d][c / 27] >> c % 27 & 1u))
+                    return false; // not with a completion known
+                next.Place(d, c / 27, c % 27);
+            }
+            const bool open =
+                (next.empty[band] >> pos & 1u) && (next.places[digit - 1][band] >> pos & 1u);
+            if (open) next.Place(digit - 1, band, pos);
+            if (!open || !next.Propagate()) {
+                if (pendingCount) {
+                    for (int k = 0; k < pendingCount; ++k) {
+                        const int c = pending[k], d = plain.cells[c] - 1;
+                        if (!(cur.filled[d][c / 27] >> c % 27 & 1u)) cur.Place(d, c / 27, c % 27);
+                    }
+                    pendingCount = 0;
+                    if (!cur.Propagate()) return false;
+                }
+                continue;
+            }
             std::uint8_t found[1][81];
             TCounter counter(found, 1, 1, INT64_MAX);
             counter.Search(next);
             if (counter.found) {
                 std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found[0], 81);
                 cur = next;
+                pendingCount = 0;
                 curHasIt = true;
                 chosen = digit;
                 break;
