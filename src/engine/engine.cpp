@@ -594,9 +594,9 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
             break;
         }
     // Nearly every grid with a completion within easy reach (every seeded one
-    // but about one in a thousand) is done within the limit by SolveGrid's
-    // search at full speed; only the rest pay for the exact tests, starting
-    // from the two completions the count found. Grids the count found two
+    // but about one in a thousand) is done within the limit by a search in
+    // SolveGrid's order without exact tests; only the rest pay for them,
+    // starting from the two completions the count found. Grids the count found two
     // for at once go straight to the exact tests (see kFewCountGuesses).
     std::uint8_t first[81];
     bool found = false;
