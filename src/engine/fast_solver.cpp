@@ -490,6 +490,15 @@ struct TPlainGrid {
     std::uint64_t empty[2] = {~std::uint64_t{0}, (std::uint64_t{1} << 17) - 1};
     std::uint64_t check[2] = {0, 0}; // empty cells that may have become singles
 
+    // The givens, with every empty cell to be looked at for a single.
+    explicit TPlainGrid(const std::uint8_t grid[81]) {
+        std::memset(cells, 0, 81);
+        for (int i = 0; i < 81; ++i)
+            if (grid[i] >= 1 && grid[i] <= 9) Place(i, grid[i]);
+        check[0] = empty[0];
+        check[1] = empty[1];
+    }
+
     std::uint16_t Candidates(int i) const {
         return static_cast<std::uint16_t>(
             0x3FE &
@@ -647,12 +656,7 @@ int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int mo
 
 bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, bool& found,
                          std::uint8_t out[81]) {
-    TPlainGrid plain;
-    std::memset(plain.cells, 0, 81);
-    for (int i = 0; i < 81; ++i)
-        if (grid[i] >= 1 && grid[i] <= 9) plain.Place(i, grid[i]);
-    plain.check[0] = plain.empty[0];
-    plain.check[1] = plain.empty[1];
+    TPlainGrid plain(grid);
     const int result = SearchInOrder(plain, maxGuesses, out);
     found = result == 1;
     return result >= 0;
@@ -677,12 +681,7 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*kn
         count = 1;
     }
 
-    TPlainGrid plain;
-    std::memset(plain.cells, 0, 81);
-    for (int i = 0; i < 81; ++i)
-        if (grid[i] >= 1 && grid[i] <= 9) plain.Place(i, grid[i]);
-    plain.check[0] = plain.empty[0];
-    plain.check[1] = plain.empty[1];
+    TPlainGrid plain(grid);
     std::uint8_t pending[81];
     int pendingCount = 0;
 
