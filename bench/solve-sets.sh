@@ -3,7 +3,8 @@
 # Times `sudoku-engine solve` on the saved grid sets of bench/data, against
 # `qqwing --solve` as whole processes (CPU and wall time per grid), then
 # in-process per grid (median, mean and worst of engine-solve-times, with the
-# slowest grids of each set). The sets:
+# slowest grids of each set), and the instructions per grid where valgrind is
+# installed. The sets:
 #   solve-minimal.txt      minimal puzzles, one completion each (22-26 givens)
 #   solve-one-removed.txt  such puzzles with one given taken away: several
 #   solve-sparse.txt       5 to 30 random digits: one, several or none
@@ -84,6 +85,25 @@ for s in one-removed sparse; do
   awk -v s="$s" -v a="${cpu_of[$s]}" -v b="$base" \
     'BEGIN { printf "%s: %.2fx the CPU time per grid of the minimal puzzles\n", s, a / b }'
 done
+
+# Instructions per grid, whole process (valgrind's count, one run): the same
+# on a busy machine as on an idle one, so small changes show where the times
+# above are lost in another process's noise.
+if command -v valgrind >/dev/null; then
+  echo "instructions per grid (valgrind --tool=callgrind, whole process):"
+  declare -A ir_of
+  for s in "${sets[@]}"; do
+    n=$(wc -l <"$work/$s.txt")
+    ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$tool" solve \
+      <"$work/$s.txt" 2>&1 >/dev/null | awk '/Collected/ { print $4 }')
+    ir_of[$s]=$((ir / n))
+    printf '%-12s %10d\n' "$s" "${ir_of[$s]}"
+  done
+  for s in one-removed sparse; do
+    awk -v s="$s" -v a="${ir_of[$s]}" -v b="${ir_of[minimal]}" \
+      'BEGIN { printf "%s: %.2fx the instructions per grid of the minimal puzzles\n", s, a / b }'
+  done
+fi
 
 echo "in-process, per grid (best of 20 runs each), slowest three:"
 for s in "${sets[@]}"; do

@@ -25,9 +25,19 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// The count remembers the last grid it started on, for the searches that a
+// solve runs on one grid; the tool never meets the same grid twice in a row,
+// so before each run the count starts on another (untimed).
+void ForgetLastGrid() {
+    std::uint8_t empty[81] = {}, out[81];
+    engine::detail::CountCompletions(empty, out, nullptr, 0);
+    asm volatile("" : : "r"(out) : "memory");
+}
+
 template <typename Fn> double BestMicros(int runs, Fn fn) {
     double best = 1e300;
     for (int r = 0; r < runs; ++r) {
+        ForgetLastGrid();
         const auto t0 = TClock::now();
         fn();
         best =

@@ -21,8 +21,10 @@ using detail::RepeatsADigit;
 using detail::Solve;
 using detail::TWitnesses;
 
-// Seeded grids average 31 passes; fewer than one in a thousand needs more than 60.
-constexpr std::int64_t kPlainPasses = 100;
+// SolveGrid's own search, without exact tests, is given this many guesses:
+// seeded grids need far fewer (SolveGrid averages 31 passes on them), and
+// past it the walk with exact tests costs less on the sparse grids.
+constexpr std::int64_t kPlainGuesses = 60;
 // A count that found two completions in fewer guesses than this (a puzzle
 // short of a given, nearly always) leaves a grid whose completions are few
 // and far apart: SolveGrid's short search there runs out more often than not
@@ -109,14 +111,23 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
             break;
         }
     // Nearly every grid with a completion within easy reach (every seeded one
-    // but about one in a thousand) is done within the limit at full speed;
-    // only the rest pay for the exact tests, starting over from the two
-    // completions the count found. Grids the count found two for at once go
-    // straight to the exact tests (see kFewCountGuesses).
-    TSolveStats stats;
-    if (countGuesses >= kFewCountGuesses && Solve<false>(grid, &stats, kPlainPasses)) return;
+    // but about one in a thousand) is done within the limit by a search in
+    // SolveGrid's order without exact tests; only the rest pay for them,
+    // starting from the two completions the count found. Grids the count found two
+    // for at once go straight to the exact tests (see kFewCountGuesses).
+    std::uint8_t first[81];
+    bool found = false;
+    if (countGuesses >= kFewCountGuesses &&
+        detail::SearchInOrderWithin(work, kPlainGuesses, found, first)) {
+        if (found)
+            for (int i = 0; i < 81; ++i)
+                CellAt(grid, i) = first[i];
+        return;
+    }
     if (!countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
-    Solve<true>(grid, &stats, kNoLimit, &witnesses);
+    if (detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
+        for (int i = 0; i < 81; ++i)
+            CellAt(grid, i) = first[i];
 }
 
 bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {

@@ -102,6 +102,9 @@ struct TState {
     // which the other digits that could go there have lost as a place.
     std::uint32_t dirty;
     std::uint32_t fresh[3];
+    // Bit digit - 1: its places changed since its locked candidates were
+    // last looked for.
+    std::uint32_t lockDirty;
 
     void Place(int digit, int band, int pos) {
         const std::uint32_t bit = 1u << pos;
@@ -193,8 +196,9 @@ struct TState {
             if (!Singles()) return false;
             if (!(empty[0] | empty[1] | empty[2])) return true; // solved by singles
             bool any = false;
-            for (int d = 0; d < 9; ++d)
-                LockedCandidates(d, any);
+            for (std::uint32_t digits = lockDirty; digits; digits &= digits - 1)
+                LockedCandidates(std::countr_zero(digits), any);
+            lockDirty = 0;
             if (!any) return true;
         }
     }
@@ -256,6 +260,7 @@ struct TState {
                 const std::uint32_t bands = dirty >> 3 * d & 7u;
                 if (!bands) continue;
                 dirty &= ~(7u << 3 * d);
+                lockDirty |= 1u << d;
                 if (!HiddenSingles(d, bands, any)) return false;
             }
             if (!any) return true;
@@ -434,9 +439,113 @@ class TCounter {
     static constexpr std::int64_t kMatchAfter = 32;
 };
 
+// Each cell's peers as bits of two words, for the walk's naked singles.
+struct TPeerMasks {
+    std::uint64_t of[81][2];
+};
+
+constexpr TPeerMasks MakePeerMasks() {
+    TPeerMasks t{};
+    for (int i = 0; i < 81; ++i)
+        for (int j = 0; j < 81; ++j)
+            if (j != i && (kPlaces[j].row == kPlaces[i].row || kPlaces[j].col == kPlaces[i].col ||
+                           kPlaces[j].box == kPlaces[i].box))
+                t.of[i][j >> 6] |= std::uint64_t{1} << (j & 63);
+    return t;
+}
+constexpr TPeerMasks kPeerMasks = MakePeerMasks();
+
+// The grid as SolveGrid sees it: digits, and the digits of each row, column
+// and box as bits 1..9.
+struct TPlainGrid {
+    std::uint8_t cells[81];
+    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {};
+    std::uint64_t empty[2] = {~std::uint64_t{0}, (std::uint64_t{1} << 17) - 1};
+    std::uint64_t check[2] = {0, 0}; // empty cells that may have become singles
+
+    // The givens, with every empty cell to be looked at for a single.
+    explicit TPlainGrid(const std::uint8_t grid[81]) {
+        std::memset(cells, 0, 81);
+        for (int i = 0; i < 81; ++i)
+            if (grid[i] >= 1 && grid[i] <= 9) Place(i, grid[i]);
+        check[0] = empty[0];
+        check[1] = empty[1];
+    }
+
+    std::uint16_t Candidates(int i) const {
+        return static_cast<std::uint16_t>(
+            0x3FE & ~(rows[kPlaces[i].row] | cols[kPlaces[i].col] | boxes[kPlaces[i].box]));
+    }
+    void Place(int i, int digit) {
+        cells[i] = static_cast<std::uint8_t>(digit);
+        const auto bit = static_cast<std::uint16_t>(1u << digit);
+        rows[kPlaces[i].row] |= bit;
+        cols[kPlaces[i].col] |= bit;
+        boxes[kPlaces[i].box] |= bit;
+        empty[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+        check[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+        check[0] |= kPeerMasks.of[i][0] & empty[0];
+        check[1] |= kPeerMasks.of[i][1] & empty[1];
+    }
+    // Naked singles until none is left; false on an empty cell without a digit.
+    bool NakedSingles() {
+        for (int k = 0; k < 2; ++k)
+            while (check[k]) {
+                const int i = 64 * k + std::countr_zero(check[k]);
+                check[k] &= check[k] - 1;
+                const std::uint16_t digits = Candidates(i);
+                if (!digits) return false;
+                if (!(digits & (digits - 1))) {
+                    Place(i, std::countr_zero(digits));
+                    k = -1; // a placement may make a lower cell a single
+                    break;
+                }
+            }
+        return true;
+    }
+    // SolveGrid's guess cell: the first empty cell with the fewest candidates;
+    // -1 when none is empty. Called with no single left, where two is the
+    // fewest there can be.
+    int GuessCell(std::uint16_t& digits) const {
+        int cell = -1, fewest = 10;
+        for (int k = 0; k < 2; ++k)
+            for (std::uint64_t e = empty[k]; e; e &= e - 1) {
+                const int i = 64 * k + std::countr_zero(e);
+                const std::uint16_t d = Candidates(i);
+                const int n = kDigitCounts[d];
+                if (n < fewest) {
+                    fewest = n;
+                    cell = i;
+                    digits = d;
+                    if (n <= 2) return cell;
+                }
+            }
+        return cell;
+    }
+};
+
+// SearchInOrderWithin's search from g: 1 with the first completion in out,
+// 0 for none, -1 when the guesses ran out.
+int SearchInOrder(TPlainGrid& g, std::int64_t& guessesLeft, std::uint8_t out[81]) {
+    if (!g.NakedSingles()) return 0;
+    std::uint16_t digits = 0;
+    const int cell = g.GuessCell(digits);
+    if (cell < 0) {
+        std::memcpy(out, g.cells, 81);
+        return 1;
+    }
+    for (; digits; digits &= static_cast<std::uint16_t>(digits - 1)) {
+        if (--guessesLeft < 0) return -1;
+        TPlainGrid next = g;
+        next.Place(cell, std::countr_zero(digits));
+        if (const int result = SearchInOrder(next, guessesLeft, out)) return result;
+    }
+    return 0;
+}
+
 // The state after the givens and the first propagation; false when that
 // already shows there is no completion (a repeated digit among them).
-bool Start(const std::uint8_t grid[81], TState& s) {
+bool StartAfresh(const std::uint8_t grid[81], TState& s) {
     for (int d = 0; d < 9; ++d)
         for (int b = 0; b < 3; ++b) {
             s.places[d][b] = kBand;
@@ -447,6 +556,7 @@ bool Start(const std::uint8_t grid[81], TState& s) {
         s.fresh[b] = 0;
     }
     s.dirty = kAllBands;
+    s.lockDirty = 0;
     for (int i = 0; i < 81; ++i) {
         const int d = grid[i] - 1;
         if (d < 0 || d > 8) continue;
@@ -455,6 +565,27 @@ bool Start(const std::uint8_t grid[81], TState& s) {
         s.Place(d, i / 27, i % 27);
     }
     return s.Propagate();
+}
+
+// The tool's solve starts several searches on the same grid (the count,
+// then a walk): the start is worked out once and copied after that.
+bool Start(const std::uint8_t grid[81], TState& s) {
+    struct TLast {
+        std::uint8_t grid[81];
+        TState state;
+        bool ok;
+        bool valid = false;
+    };
+    thread_local TLast last;
+    if (last.valid && std::memcmp(last.grid, grid, 81) == 0) {
+        s = last.state;
+        return last.ok;
+    }
+    last.ok = StartAfresh(grid, s);
+    std::memcpy(last.grid, grid, 81);
+    last.state = s;
+    last.valid = true;
+    return last.ok;
 }
 
 } // namespace
@@ -493,6 +624,112 @@ int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int mo
     TCounter counter(out, most, most + 1, INT64_MAX);
     counter.Search(s);
     return counter.found;
+}
+
+bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, bool& found,
+                         std::uint8_t out[81]) {
+    TPlainGrid plain(grid);
+    const int result = SearchInOrder(plain, maxGuesses, out);
+    found = result == 1;
+    return result >= 0;
+}
+
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
+                            int knownCount, std::uint8_t out[81]) {
+    // The counter's state of the grid with every guess so far: its places
+    // are what the exact tests start from. Brought up to date only when a
+    // test needs it, with all the guesses since in one propagation.
+    TState cur;
+    if (!Start(grid, cur)) return false;
+    constexpr int kMost = 4;
+    std::uint8_t witnesses[kMost][81];
+    int count = 0;
+    for (; count < knownCount && count < kMost; ++count)
+        std::memcpy(witnesses[count], known[count], 81);
+    if (count == 0) {
+        TCounter counter(witnesses, 1, 1, INT64_MAX);
+        counter.Search(cur);
+        if (counter.found == 0) return false;
+        count = 1;
+    }
+
+    TPlainGrid plain(grid);
+    std::uint8_t pending[81];
+    int pendingCount = 0;
+
+    for (;;) {
+        // Every placement is forced while a completion is known, so naked
+        // singles never meet a dead end here.
+        if (!plain.NakedSingles()) return false;
+        std::uint16_t digits = 0;
+        const int cell = plain.GuessCell(digits);
+        if (cell < 0) {
+            std::memcpy(out, plain.cells, 81);
+            return true;
+        }
+        std::uint16_t backed = 0;
+        for (int k = 0; k < count; ++k)
+            backed = static_cast<std::uint16_t>(backed | 1u << witnesses[k][cell]);
+        const int band = cell / 27, pos = cell % 27;
+        int chosen = 0;
+        bool curHasIt = false;
+        for (; digits; digits &= static_cast<std::uint16_t>(digits - 1)) {
+            const int digit = std::countr_zero(digits);
+            if (backed >> digit & 1u) {
+                chosen = digit;
+                break;
+            }
+            // A digit below every known completion's: the exact test, from
+            // the state with the guesses since the last test placed too, all
+            // in one propagation. Where that rules the digit out, the state
+            // without it is worked out for the next digit.
+            TState next = cur;
+            for (int k = 0; k < pendingCount; ++k) {
+                const int c = pending[k], d = plain.cells[c] - 1;
+                if (next.filled[d][c / 27] >> c % 27 & 1u) continue;
+                if (!(next.empty[c / 27] >> c % 27 & 1u) ||
+                    !(next.places[d][c / 27] >> c % 27 & 1u))
+                    return false; // not with a completion known
+                next.Place(d, c / 27, c % 27);
+            }
+            const bool open =
+                (next.empty[band] >> pos & 1u) && (next.places[digit - 1][band] >> pos & 1u);
+            if (open) next.Place(digit - 1, band, pos);
+            if (!open || !next.Propagate()) {
+                if (pendingCount) {
+                    for (int k = 0; k < pendingCount; ++k) {
+                        const int c = pending[k], d = plain.cells[c] - 1;
+                        if (!(cur.filled[d][c / 27] >> c % 27 & 1u)) cur.Place(d, c / 27, c % 27);
+                    }
+                    pendingCount = 0;
+                    if (!cur.Propagate()) return false;
+                }
+                continue;
+            }
+            std::uint8_t found[1][81];
+            TCounter counter(found, 1, 1, INT64_MAX);
+            counter.Search(next);
+            if (counter.found) {
+                std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found[0], 81);
+                cur = next;
+                pendingCount = 0;
+                curHasIt = true;
+                chosen = digit;
+                break;
+            }
+        }
+        if (!chosen) return false; // not with a completion known
+        // Only the completions with this digit here complete the grid now.
+        int kept = 0;
+        for (int k = 0; k < count; ++k)
+            if (witnesses[k][cell] == chosen) {
+                if (kept != k) std::memcpy(witnesses[kept], witnesses[k], 81);
+                ++kept;
+            }
+        count = kept;
+        plain.Place(cell, chosen);
+        if (!curHasIt) pending[pendingCount++] = static_cast<std::uint8_t>(cell);
+    }
 }
 
 } // namespace engine::detail

@@ -321,4 +321,83 @@ TEST(CountCompletions, SeededGridsHaveMany) {
     }
 }
 
+// The two searches in SolveGrid's order, each on its own, against SolveGrid:
+// the one without exact tests wherever it finishes within its guesses, and
+// the walk with exact tests both without a known completion and from those
+// the count found. Seeded grids (long walks, most digits tested), minimal
+// puzzles less a given (few completions, far apart) and sparse random cuts.
+TEST(SearchInOrder, BothGiveSolveGridsAnswer) {
+    engine::TFixedRandom seeding(25);
+    std::mt19937_64 rng(25);
+    int searched = 0, walked = 0, none = 0;
+    const auto check = [&](const engine::TGrid& grid) {
+        SCOPED_TRACE(Text(grid));
+        engine::TGrid plain = grid;
+        engine::TSolveStats stats;
+        if (!engine::detail::SolveGridWithin(plain, stats, 200'000)) return;
+        std::uint8_t cells[81], out[81], known[2][81];
+        ToCells(grid, cells);
+        bool found = false;
+        if (engine::detail::SearchInOrderWithin(cells, 100'000, found, out)) {
+            ASSERT_EQ(found, stats.solved);
+            none += !found;
+            if (found) {
+                ASSERT_EQ(Text(FromCells(out)), Text(plain));
+            }
+            ++searched;
+        }
+        const int knownCount =
+            CountCompletions(cells, known[0], known[1]) == TCompletionCount::kMany ? 2 : 0;
+        for (const int k : {0, knownCount}) {
+            ASSERT_EQ(engine::detail::FirstCompletionInOrder(cells, known, k, out), stats.solved);
+            if (stats.solved) {
+                ASSERT_EQ(Text(FromCells(out)), Text(plain));
+            }
+        }
+        ++walked;
+    };
+    std::vector<int> order(81);
+    std::iota(order.begin(), order.end(), 0);
+    for (int k = 0; k < 100; ++k) {
+        engine::TGrid solution;
+        engine::SeedDiagonalBoxes(solution, seeding);
+        check(solution);
+        engine::SolveGrid(solution);
+        engine::TGrid puzzle = solution;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (const int i : order) {
+            const int keep = puzzle[i / 9][i % 9];
+            puzzle[i / 9][i % 9] = 0;
+            if (Count(puzzle) != TCompletionCount::kOne) puzzle[i / 9][i % 9] = keep;
+        }
+        // One given changed where that repeats nothing: mostly no completion.
+        for (int tries = 0; tries < 100; ++tries) {
+            const int c = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
+            engine::TGrid changed = puzzle;
+            if (changed[c / 9][c % 9] == 0) continue;
+            changed[c / 9][c % 9] = 0;
+            if (Repeats(changed, c, d)) continue;
+            changed[c / 9][c % 9] = d;
+            check(changed);
+            break;
+        }
+        for (int tries = 0; tries < 100; ++tries) {
+            const int c = static_cast<int>(rng() % 81);
+            if (puzzle[c / 9][c % 9] == 0) continue;
+            puzzle[c / 9][c % 9] = 0;
+            check(puzzle);
+            break;
+        }
+        engine::TGrid cut = solution;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int j = 10 + k % 20; j < 81; ++j)
+            cut[order[j] / 9][order[j] % 9] = 0;
+        check(cut);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(searched, 350);
+    EXPECT_GT(walked, 350);
+    EXPECT_GT(none, 15);
+}
+
 } // namespace

@@ -53,4 +53,25 @@ bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
 // first `most` of them to out. A result of most or less is all there are.
 int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most);
 
+// SolveGrid's own order: fill every naked single (a cell with one digit left
+// by its row, column and box), then guess on the first empty cell with the
+// fewest such digits, lowest digit first, and go back on a dead end. For
+// grids without a repeated digit, on which SolveGrid ends only on a full grid
+// or with nothing left to try.
+//
+// That search over digit sets, with no exact test: much faster than
+// SolveGrid's passes but as exponential, so it gives up after maxGuesses
+// guesses, returning false. Otherwise true, and `found` tells whether out now
+// holds the first completion (false: the grid has none, out is not written).
+bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, bool& found,
+                         std::uint8_t out[81]);
+
+// The first completion in that order, without ever going back: a guess
+// whose branch holds no completion is never entered. The counter's search
+// decides that, unless one of the completions known so far (at first the
+// `knownCount` in known) shows there is one. True with the completion in
+// out; false when the grid has none (out is not written).
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
+                            int knownCount, std::uint8_t out[81]);
+
 } // namespace engine::detail
