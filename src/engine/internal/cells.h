@@ -15,8 +15,9 @@ constexpr bool IsDigit(std::int32_t d) {
     return d >= 1 && d <= 9;
 }
 
-// Row, column and box (each 0..8) of every cell.
-struct TCellPlace {
+// Row, column and box (each 0..8) of every cell; four bytes each, so that an
+// index scales by a shift in the hot loops.
+struct alignas(4) TCellPlace {
     std::uint8_t row, col, box;
 };
 
