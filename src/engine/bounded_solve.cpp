@@ -6,7 +6,6 @@
 #include "cells.h"
 #include "engine.h"
 #include "fast_solver.h"
-#include "search.h"
 
 #include <climits>
 
@@ -14,12 +13,16 @@ namespace engine {
 
 namespace {
 
-using detail::kNoLimit;
 using detail::kPlaces;
 using detail::LoadWork;
 using detail::RepeatsADigit;
-using detail::Solve;
-using detail::TWitnesses;
+
+// The completions the count found, which the walk in SolveGrid's order
+// takes as known (see FirstCompletionInOrder).
+struct TWitnesses {
+    std::uint8_t grids[2][81];
+    int count = 0;
+};
 
 // SolveGrid's own search, without exact tests, is given this many guesses:
 // seeded grids need far fewer (SolveGrid averages 31 passes on them), and
@@ -51,7 +54,7 @@ bool CountFirst(const std::uint8_t work[81]) {
 // A grid with exactly one completion has that one for its answer, and a grid
 // with none stays as it is, whatever the search (see fast_solver.h). False,
 // with grid untouched, when it has more than one: then the two the count
-// found are put into witnesses for the pruned search. Listing more, to know
+// found are put into witnesses for the walk in its order. Listing more, to know
 // them all where there are few, costs more than the tests it saves, on
 // puzzles short of a given as on sparse grids.
 bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses,
@@ -128,14 +131,6 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     if (detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
         for (int i = 0; i < 81; ++i)
             CellAt(grid, i) = first[i];
-}
-
-bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses) {
-    return Solve<false>(grid, &stats, maxPasses);
-}
-
-void SolveGridPruned(TGrid& grid, TSolveStats& stats) {
-    Solve<true>(grid, &stats, kNoLimit);
 }
 
 } // namespace detail

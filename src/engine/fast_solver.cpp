@@ -607,17 +607,6 @@ TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t firs
     return TCompletionCount::kMany;
 }
 
-bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]) {
-    TState s;
-    if (!Start(grid, s)) return false;
-    std::uint8_t found[1][81];
-    TCounter counter(found, 1, 1, INT64_MAX);
-    counter.Search(s);
-    if (counter.found == 0) return false;
-    std::memcpy(out, found[0], 81);
-    return true;
-}
-
 int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most) {
     TState s;
     if (!Start(grid, s)) return 0;

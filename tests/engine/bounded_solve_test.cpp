@@ -71,8 +71,7 @@ TEST(FindCompletion, DecidesHardCasesExactly) {
     }
 }
 
-// The same result as SolveGrid itself: on seeded grids (with the pruned search
-// forced, since SolveGridBounded leaves short searches to SolveGrid), and on
+// The same result as SolveGrid itself: on seeded grids, and on
 // sparse grids with and without a completion wherever SolveGrid finishes
 // within a pass limit, which SolveGridWithin enforces on SolveGrid's own
 // search. Where it does not finish, the result is at least a completion, or
@@ -82,14 +81,10 @@ TEST(SolveGridBounded, GivesSolveGridsAnswer) {
     for (int k = 0; k < 2000; ++k) {
         engine::TGrid seeded;
         engine::SeedDiagonalBoxes(seeded, seeding);
-        engine::TGrid plain = seeded, pruned = seeded, bounded = seeded;
-        engine::TSolveStats stats;
+        engine::TGrid plain = seeded, bounded = seeded;
         engine::SolveGrid(plain);
-        engine::detail::SolveGridPruned(pruned, stats);
         engine::SolveGridBounded(bounded);
-        ASSERT_EQ(Text(pruned), Text(plain)) << Text(seeded);
         ASSERT_EQ(Text(bounded), Text(plain)) << Text(seeded);
-        EXPECT_EQ(stats.backtracks, 0); // no branch without a completion is entered
     }
 
     std::mt19937_64 rng(5);

@@ -176,8 +176,6 @@ TEST(ListCompletions, FindsExactlyThoseThereAre) {
             std::sort(texts.begin(), texts.end());
             EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end()) << "listed twice";
         }
-        std::uint8_t any[81];
-        EXPECT_EQ(engine::detail::FindAnyCompletion(cells, any), tc.completions > 0);
     }
 }
 

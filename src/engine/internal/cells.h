@@ -5,6 +5,8 @@
 // set is a mask with bit d for digit d (bit 0, an empty cell, is no digit).
 #pragma once
 
+#include "engine.h"
+
 #include <array>
 #include <cstdint>
 
@@ -74,6 +76,14 @@ inline bool RepeatsADigit(const std::uint8_t work[81]) {
     for (int i = 0; i < 81; ++i)
         units.Add(i, work[i]);
     return units.RepeatsADigit();
+}
+
+// A grid's digits as 81 cells; anything outside 1..9 as empty.
+inline void LoadWork(const TGrid& solution, std::uint8_t work[81]) {
+    for (int i = 0; i < 81; ++i) {
+        const std::int32_t v = CellAt(solution, i);
+        work[i] = static_cast<std::uint8_t>(IsDigit(v) ? v : 0);
+    }
 }
 
 } // namespace engine::detail

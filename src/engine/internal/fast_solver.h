@@ -45,10 +45,6 @@ TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t firs
                                   std::uint8_t* second = nullptr, std::int64_t maxNodes = INT64_MAX,
                                   std::int64_t* guesses = nullptr);
 
-// The same search stopped at the first completion: true with it in out (which
-// may be grid itself), false when there is none. Exact, with no limit.
-bool FindAnyCompletion(const std::uint8_t grid[81], std::uint8_t out[81]);
-
 // Up to most + 1 completions: returns how many were found and writes the
 // first `most` of them to out. A result of most or less is all there are.
 int ListCompletions(const std::uint8_t grid[81], std::uint8_t (*out)[81], int most);

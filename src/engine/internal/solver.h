@@ -23,4 +23,10 @@ struct TSolveStats {
 };
 void SolveGrid(TGrid& grid, TSolveStats& stats);
 
+namespace detail {
+// SolveGrid with a limit on its passes: false, with grid and stats untouched,
+// when the search needs more than maxPasses; otherwise exactly SolveGrid.
+bool SolveGridWithin(TGrid& grid, TSolveStats& stats, std::int64_t maxPasses);
+} // namespace detail
+
 } // namespace engine
