@@ -67,7 +67,7 @@ def check_window_class(d, wid):
 
 def wait_shot(wid, done):
     """Screenshots until done(shot) holds or the limit passes; returns the last one,
-    which the caller checks as before (with its own message on failure)."""
+    which the caller then checks itself (with its own message on failure)."""
     end = time.time() + LIMIT
     while True:
         shot = Shot(wid)
