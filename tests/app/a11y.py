@@ -19,7 +19,7 @@ from gi.repository import Atspi, GLib
 from Xlib import display
 
 import xhelpers
-from xhelpers import CAPTION, LIMIT, close_window, fail
+from xhelpers import CAPTION, LIMIT, close_window, fail, stop
 
 GAME = sys.argv[1]
 EMPTY = "ว่าง"
@@ -104,12 +104,7 @@ def main():
     try:
         play(proc, xdisplay)
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+        stop(proc, 30)
     print("a11y: passed", flush=True)
 
 

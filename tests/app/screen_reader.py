@@ -23,7 +23,7 @@ import tempfile
 import time
 
 from a11y import Board, close_and_wait, find, game_on_bus, press, text_of, wait_for
-from xhelpers import fail
+from xhelpers import fail, stop
 
 import pyatspi
 from gi.repository import GLib
@@ -135,13 +135,7 @@ def main():
         raise
     finally:
         for p in reversed(procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+            stop(p, 20)
         if os.environ.get("ORCA_KEEP_LOG") and os.path.exists(os.path.join(tmp, "orca-debug.log")):
             shutil.copy(os.path.join(tmp, "orca-debug.log"), os.environ["ORCA_KEEP_LOG"])
         shutil.rmtree(tmp, ignore_errors=True)

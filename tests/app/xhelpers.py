@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What the scripts that drive the game on an X server from outside share:
 failing with a message, polling with a limit, finding the game's windows,
-clicking, closing a window as a window manager would, a window manager of
+ending a process, clicking, closing a window as a window manager would, a window manager of
 its own, the frame it gives a window, and a plain PNG file.
 
 The tests of tests/app find this module on PYTHONPATH (the CTest entries set
@@ -72,6 +72,18 @@ def find_window(proc, caption, timeout=LIMIT):
         if time.monotonic() > end:
             return None
         time.sleep(0.05)
+
+
+def stop(proc, timeout):
+    """Ends the process if it still runs: asks it first, and kills it when it
+    has not ended after timeout seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
 
 
 def click(wid, x, y, button=1):
