@@ -9,14 +9,11 @@
 # KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 release="${1:-bookworm}"
 work="$PWD/build/build-check"
 root="$work/root"
 source tests/install/chroot.sh
-
-trap drop_chroot EXIT
-fresh_chroot
+start_chroot
 in_root_env=(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}")
 
 orvo_clone_commit . "$(git rev-parse HEAD)" "$root/src"

@@ -3,9 +3,10 @@
 # Sourced by the chroot scripts: a fresh minbase chroot of Debian $release
 # (bookworm, the default, or trixie) at $root (logs in $work), from the mirrors
 # this machine uses, with proc, sys and dev mounted, and in_root to run
-# commands there. The caller calls drop_chroot in its EXIT trap.
+# commands there. start_chroot makes it and drops it when the caller exits.
 # shellcheck source-path=SCRIPTDIR/../../scripts
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 release="${release:-bookworm}"
 case "$release" in
   bookworm | trixie) ;;
@@ -61,6 +62,12 @@ SOURCES
   mount -t proc proc "$root/proc" && mounts+=("$root/proc")
   mount --bind /sys "$root/sys" && mounts+=("$root/sys")
   mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+}
+
+# A fresh chroot, unmounted and removed (unless KEEP=1) when the caller exits.
+start_chroot() {
+  trap drop_chroot EXIT
+  fresh_chroot
 }
 
 # Runs a command in the chroot with a clean environment: a user's PATH on

@@ -16,14 +16,11 @@
 # Logs in build/ci-RELEASE/. KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 release="${1:-trixie}"
 work="$PWD/build/ci-$release"
 root="$work/root"
 source tests/install/chroot.sh
-
-trap drop_chroot EXIT
-fresh_chroot
+start_chroot
 echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"
 
 commit="$(git rev-parse HEAD)"

@@ -16,19 +16,16 @@
 # KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 
 release=bookworm
 case "${1:-}" in bookworm | trixie) release=$1 && shift ;; esac
+source tests/install/chroot.sh
 deb="$(realpath "${1:-$(ls build/deb/orvo-sudoku_*_amd64.deb)}")"
 work="$PWD/build/install-check"
 root="$work/root"
 
-source tests/install/chroot.sh
 orvo_install_missing debootstrap xvfb xauth xdotool imagemagick python3-xlib
-
-trap drop_chroot EXIT
-fresh_chroot
+start_chroot
 
 in_root apt-get -q update >/dev/null
 # What the file system holds before the game, to compare after the purge.
