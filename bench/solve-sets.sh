@@ -24,22 +24,18 @@
 #   (defaults: build 5 0 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source-path=SCRIPTDIR
+source bench/solve-timing.sh
 build=${1:-build}
 runs=${2:-5}
 puzzles=${3:-0}
 copies=${4:-10}
-tool="$build/sudoku-engine"
-times="$build/engine-solve-times"
-for p in "$tool" "$times"; do
-  [ -x "$p" ] || { echo "no $p: build first" >&2; exit 1; }
-done
+solve_tools "$build"
 have_qqwing=false
 command -v qqwing >/dev/null && have_qqwing=true
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-echo "load before: $(uptime)"
+solve_start
 sets=(minimal one-removed sparse slowest)
 for s in "${sets[@]}"; do
   cp "bench/data/solve-$s.txt" "$work/$s.txt"
@@ -110,4 +106,4 @@ for s in "${sets[@]}"; do
   echo "-- $s"
   "$times" --runs 20 --worst 3 <"$work/$s.txt"
 done
-echo "load after: $(uptime)"
+solve_done

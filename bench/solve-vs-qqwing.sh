@@ -14,20 +14,16 @@
 # Needs qqwing (and uses hyperfine when installed): ORVO_BENCH_PEERS=1 bash scripts/setup.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source-path=SCRIPTDIR
+source bench/solve-timing.sh
 build=${1:-build}
 grids=${2:-10000}
 runs=${3:-5}
 puzzles=${4:-5000}
-tool="$build/sudoku-engine"
-times="$build/engine-solve-times"
-for p in "$tool" "$times"; do
-  [ -x "$p" ] || { echo "no $p: build first" >&2; exit 1; }
-done
+solve_tools "$build"
 command -v qqwing >/dev/null || { echo "qqwing is not installed" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-echo "load before: $(uptime)"
+solve_start
 "$tool" seed --count "$grids" >"$work/seeded.txt"
 qqwing --generate "$puzzles" --difficulty expert --one-line >"$work/expert.txt"
 
@@ -95,4 +91,4 @@ echo "-- expert puzzles"
 "$times" <"$work/expert.txt"
 echo "-- seeded grids"
 "$times" <"$work/seeded.txt"
-echo "load after: $(uptime)"
+solve_done

@@ -12,31 +12,18 @@
 # --pedantic on all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root="$PWD"
 out="$root/build/deb"
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-apt_get() {
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"
-}
-tools=(build-essential dpkg-dev debhelper lintian git)
-missing=()
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt_get update
-  apt_get install -y --no-install-recommends "${missing[@]}"
-fi
+orvo_install_missing build-essential dpkg-dev debhelper lintian git
 
 rm -rf "$out"
 mkdir -p "$out"
 commit="$(git rev-parse HEAD)"
-git clone -q --no-checkout "$root" "$out/src"
-git -C "$out/src" checkout -q --detach "$commit"
+orvo_clone_commit "$root" "$commit" "$out/src"
 cd "$out/src"
-apt_get build-dep -y --no-install-recommends ./
+orvo_apt_get build-dep -y --no-install-recommends ./
 
 version="$(dpkg-parsechangelog -S Version)"
 upstream="${version%-*}"

@@ -7,12 +7,9 @@
 #   bash scripts/make-icons.sh [output directory]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 out="${1:-src/app/icons}"
-if ! command -v rsvg-convert >/dev/null; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends librsvg2-bin
-fi
+orvo_install_missing librsvg2-bin
 mkdir -p "$out"
 for size in 16 22 24 32 48 64 128 256; do
   rsvg-convert --width "$size" --height "$size" src/app/icons/orvo-sudoku.svg \

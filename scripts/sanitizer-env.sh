@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Sourced by the scripts that run the sanitizer build (build/asan). Any report
 # fails the process that caused it: ASan and UBSan stop at the first error (the
 # code is also built with -fno-sanitize-recover), and LeakSanitizer checks every

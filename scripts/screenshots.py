@@ -17,44 +17,23 @@ pencil marks are the digits the row, column and box leave open, and the entered
 digits come from sudoku-engine solve.
 """
 import os
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
-from Xlib import X, Xatom, display
+from Xlib import X, display
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
+from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run,  # noqa: E402
+                      start_openbox, wait_for, windows_of, write_png)
 
 GAME, ENGINE, OUT = sys.argv[1:4]
-CAPTION = "Orvo Sudoku  1.0t"
 D = display.Display()
 ROOT = D.screen().root
 # The window's layout in logical pixels: the board's cells and the buttons.
 CELL = 58
 X_OF = [4 + 4 + 58 * k + 4 * (k // 3) for k in range(9)]
 NEW_GAME, CHECK = (626, 102), (626, 179)
-LIMIT = 60.0
-
-
-def fail(msg):
-    print("FAIL:", msg, flush=True)
-    sys.exit(1)
-
-
-def run(*args, check=True, stdin=None):
-    return subprocess.run(args, check=check, capture_output=True, text=True,
-                          input=stdin).stdout.strip()
-
-
-def wait_for(what, predicate):
-    end = time.time() + LIMIT
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.time() > end:
-            fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 class Grab:
@@ -69,18 +48,7 @@ class Grab:
         return self.data[i + 2], self.data[i + 1], self.data[i]
 
     def png(self, path):
-        """A plain 8-bit RGB PNG: no time stamp or other chunk that changes by itself."""
-        rows = b"".join(b"\0" + b"".join(bytes(self.px(x, y)) for x in range(self.w))
-                        for y in range(self.h))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body)))
-
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n"
-                    + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+        write_png(path, self.w, self.h, self.px, level=9)
 
 
 class Window:
@@ -94,8 +62,7 @@ class Window:
 
     def frame(self):
         """The window with the frame the manager gave it, on the root window."""
-        prop = self.win.get_full_property(D.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
-        left, right, top, bottom = prop.value if prop else (0, 0, 0, 0)
+        left, right, top, bottom = frame_extents(D, self.win) or (0, 0, 0, 0)
         geo = self.win.get_geometry()
         x, y = self.origin()
         return x - left, y - top, geo.width + left + right, geo.height + top + bottom
@@ -116,8 +83,7 @@ class Window:
             last = now
 
     def click(self, x, y, button=1):
-        run("xdotool", "mousemove", "--window", str(self.wid), str(self.scale * x),
-            str(self.scale * y), "click", str(button))
+        click(self.wid, self.scale * x, self.scale * y, button)
 
     def key(self, name):
         # To the focused window, which the last click made this one: Qt takes
@@ -155,10 +121,7 @@ def start(scale):
     def main_window():
         if proc.poll() is not None:
             fail(f"the game exited with status {proc.returncode}")
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", ".",
-                  check=False)
-        return [int(w) for w in out.split()
-                if run("xdotool", "getwindowname", w, check=False) == CAPTION]
+        return windows_of(proc, CAPTION)
 
     wid = wait_for("the window", main_window)[0]
     window = Window(wid, scale)
@@ -249,10 +212,7 @@ def main():
     ROOT.change_attributes(background_pixel=D.screen().default_colormap.alloc_color(
         0x4A00, 0x5C00, 0x7A00).pixel)
     ROOT.clear_area()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    check = D.intern_atom("_NET_SUPPORTING_WM_CHECK")
-    wait_for("openbox", lambda: ROOT.get_full_property(check, X.AnyPropertyType) is not None)
+    wm = start_openbox(D)
     try:
         for scale, name in ((1, "game.png"), (2, "game-2x.png")):
             proc, window = start(scale)
@@ -262,9 +222,7 @@ def main():
                 if scale == 1:
                     window.click(*CHECK)
                     boxes = wait_for("the verdict box", lambda: [
-                        int(w) for w in run("xdotool", "search", "--onlyvisible", "--pid",
-                                            str(proc.pid), "--name", ".", check=False).split()
-                        if int(w) != window.wid])
+                        w for w in windows_of(proc) if w != window.wid])
                     box = Window(boxes[0], 1)
                     wait_for("the box's frame", lambda: box.frame()[3] > box.win.get_geometry().height)
                     box.settled()

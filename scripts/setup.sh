@@ -3,6 +3,8 @@
 # Installs what building, running and testing the game needs on Debian 12 or 13.
 # Quick when everything is already there: apt is only called for missing packages.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/lib.sh"
 
 packages=(
   build-essential cmake git pkg-config
@@ -30,25 +32,10 @@ if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then
   packages+=(qqwing sgt-puzzles hyperfine valgrind xtrace)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get -o DPkg::Lock::Timeout=300 update
-  $sudo apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends "${missing[@]}"
-fi
+orvo_install_missing "${packages[@]}"
 
 # The screen reader test runs Orca in a Thai session: it speaks its locale's
 # language. localedef only when the locale is missing.
 if ! locale -a 2>/dev/null | grep -qix 'th_TH.utf8'; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo localedef -i th_TH -c -f UTF-8 th_TH.UTF-8
+  orvo_as_root localedef -i th_TH -c -f UTF-8 th_TH.UTF-8
 fi

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Plays a short game through the accessibility tree, as a screen reader would.
 
-Run by run-a11y.sh on a private X server and a private D-Bus session, whose
+Run by the CTest entry a11y_real_window on a private X server and a private
+D-Bus session, whose
 accessibility bus (at-spi-bus-launcher) starts on demand. Reads the real
 window over AT-SPI with pyatspi: the main frame, the board as a 9x9 table, its
 cells' names, values, descriptions, states and their one action. Buttons are
@@ -12,38 +13,29 @@ slower. Exits non-zero on the first check that fails.
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
-from Xlib import X, display, protocol
+from Xlib import display
+
+import xhelpers
+from xhelpers import CAPTION, LIMIT, close_window, fail, stop
 
 GAME = sys.argv[1]
-CAPTION = "Orvo Sudoku  1.0t"
-TIMEOUT = 60.0
 EMPTY = "ว่าง"
 GIVEN = "ตัวเลขโจทย์"
 ENTERED = "ตัวเลขที่กรอก"
 
 
-def fail(msg):
-    print("FAIL:", msg, flush=True)
-    sys.exit(1)
+def dispatch_events():
+    while GLib.MainContext.default().iteration(False):
+        pass
 
 
-def wait_for(what, probe, timeout=TIMEOUT):
+def wait_for(what, probe, timeout=LIMIT):
     """Polls probe() until it returns something true; the events that arrive meanwhile
     are dispatched to the listeners."""
-    end = time.monotonic() + timeout
-    while True:
-        while GLib.MainContext.default().iteration(False):
-            pass
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > end:
-            fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
+    return xhelpers.wait_for(what, probe, timeout, pump=dispatch_events)
 
 
 def children(acc):
@@ -112,12 +104,7 @@ def main():
     try:
         play(proc, xdisplay)
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+        stop(proc, 30)
     print("a11y: passed", flush=True)
 
 
@@ -289,14 +276,9 @@ def play(proc, d):
 
 def close_and_wait(d, wid, proc):
     """Closes the window like a window manager would; the game must end with 0."""
-    win = d.create_resource_object("window", int(wid))
-    ev = protocol.event.ClientMessage(
-        window=win, client_type=d.intern_atom("WM_PROTOCOLS"),
-        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    win.send_event(ev, event_mask=X.NoEventMask)
-    d.flush()
+    close_window(d, wid)
     try:
-        code = proc.wait(timeout=TIMEOUT)
+        code = proc.wait(timeout=LIMIT)
     except subprocess.TimeoutExpired:
         fail("the game did not close")
     if code != 0:

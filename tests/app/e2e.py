@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Plays one short game on the real window, from outside, like a player.
 
-Run under Xvfb (see run-e2e.sh): starts the game with the X11 platform plugin,
+Run under Xvfb (the CTest entry e2e_real_window): starts the game with the X11 platform plugin,
 drives it with xdotool, reads screenshots taken with ImageMagick's `import`,
 and closes it the way a window manager would. Exits non-zero on the first
 check that fails.
@@ -17,7 +17,9 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, display, protocol
+from Xlib import display
+
+from xhelpers import CAPTION, LIMIT, click, close_window, fail, find_window, run
 
 GAME = sys.argv[1]
 CLIENT_W, CLIENT_H = 708, 567
@@ -30,35 +32,6 @@ SELECTED = (255, 239, 239)
 HILIGHT = (246, 246, 255)
 BLUE = (0, 0, 255)
 GREY = (128, 128, 128)
-
-# How long to wait for the game. Only a failing run waits this long; the
-# sanitizer build on a loaded machine needs seconds for what takes milliseconds.
-LIMIT = 60.0
-
-
-def fail(msg):
-    print("FAIL:", msg, flush=True)
-    sys.exit(1)
-
-
-def run(*args, check=True):
-    return subprocess.run(args, check=check, capture_output=True, text=True).stdout.strip()
-
-
-def find_window(proc, name, timeout=LIMIT):
-    """The first visible window of the process whose caption is exactly name."""
-    end = time.time() + timeout
-    while True:
-        if proc.poll() is not None:
-            fail(f"the game exited with status {proc.returncode}")
-        out = run("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", ".",
-                  check=False)
-        for wid in out.split():
-            if run("xdotool", "getwindowname", wid, check=False) == name:
-                return int(wid)
-        if time.time() > end:
-            return None
-        time.sleep(0.05)
 
 
 class Shot:
@@ -94,7 +67,7 @@ def check_window_class(d, wid):
 
 def wait_shot(wid, done):
     """Screenshots until done(shot) holds or the limit passes; returns the last one,
-    which the caller checks as before (with its own message on failure)."""
+    which the caller then checks itself (with its own message on failure)."""
     end = time.time() + LIMIT
     while True:
         shot = Shot(wid)
@@ -124,15 +97,11 @@ def dark_mark(shot, x0, y0, x1, y1):
     return shot.any_in(x0, y0, x1, y1, lambda p: p[0] < 80 and p[1] < 80 and p[2] >= 100)
 
 
-def click(wid, x, y, button=1):
-    run("xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", str(button))
-
-
 def start(scale=1):
     """Starts the game at a scale factor; returns the process and its window id."""
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale))
     proc = subprocess.Popen([GAME], env=env)
-    wid = find_window(proc, "Orvo Sudoku  1.0t")
+    wid = find_window(proc, CAPTION)
     if wid is None:
         proc.kill()
         fail(f"the window did not appear at scale {scale}")
@@ -248,14 +217,7 @@ def main():
             if time.time() > end:
                 fail("the message box did not close on Enter")
 
-        # Close like a window manager would.
-        win = d.create_resource_object("window", wid)
-        wm_protocols = d.intern_atom("WM_PROTOCOLS")
-        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        ev = protocol.event.ClientMessage(window=win, client_type=wm_protocols,
-                                          data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-        win.send_event(ev, event_mask=X.NoEventMask)
-        d.flush()
+        close_window(d, wid)
         code = proc.wait(timeout=LIMIT)
         if code != 0:
             fail(f"exit code {code}")

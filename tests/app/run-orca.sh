@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the game with the real Orca (see screen_reader.py) on an Xvfb server and a D-Bus
-# session of its own, in a Thai locale. Skipped (status 77) only where Orca
-# or its speech cannot be installed.
+# Runs the game with the real Orca (see screen_reader.py) in a Thai locale, on
+# the X server and D-Bus session that the orca_speech test gives it
+# (cmake/OrvoXvfbTest.cmake). Skipped (status 77) only where Orca or its
+# speech cannot be installed.
 set -euo pipefail
 here=$(dirname "$0")
 for tool in orca speech-dispatcher pulseaudio; do
@@ -23,7 +24,4 @@ if ! locale -a 2>/dev/null | grep -qix 'th_TH.utf8'; then
   localedef -i th_TH -c -f UTF-8 "$locales/th_TH.UTF-8"
   export LOCPATH=$locales
 fi
-unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" \
-  bash "$here/../../scripts/with-xvfb.sh" 1600x1280x24 \
-  dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" "$1"
+/usr/bin/python3 "$here/screen_reader.py" "$1"

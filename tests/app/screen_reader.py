@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A short game with the real Orca screen reader, checked by what Orca says.
 
-Run by run-orca.sh on a private X server and D-Bus session, in a Thai locale.
+Run by run-orca.sh (the CTest entry orca_speech) on a private X server and
+D-Bus session, in a Thai locale.
 Starts PulseAudio with only a null sink, speech-dispatcher with espeak-ng
 speaking into it, and Orca with a home of its own and its debug log, where
 every utterance is a "SPEECH OUTPUT:" line. Then the game, which finds Orca
@@ -21,7 +22,8 @@ import sys
 import tempfile
 import time
 
-from a11y import Board, close_and_wait, fail, find, game_on_bus, press, text_of, wait_for
+from a11y import Board, close_and_wait, find, game_on_bus, press, text_of, wait_for
+from xhelpers import fail, stop
 
 import pyatspi
 from gi.repository import GLib
@@ -133,13 +135,7 @@ def main():
         raise
     finally:
         for p in reversed(procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+            stop(p, 20)
         if os.environ.get("ORCA_KEEP_LOG") and os.path.exists(os.path.join(tmp, "orca-debug.log")):
             shutil.copy(os.path.join(tmp, "orca-debug.log"), os.environ["ORCA_KEEP_LOG"])
         shutil.rmtree(tmp, ignore_errors=True)

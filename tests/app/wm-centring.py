@@ -3,7 +3,7 @@
 """Under a window manager, the window and both verdict boxes sit centred on the
 screen with their frames (title bar and borders), not only their client areas.
 
-Run under Xvfb (see run-wm-centring.sh): starts openbox, then the game; reads
+Run under Xvfb (the CTest entry wm_centring): starts openbox, then the game; reads
 each window's frame from _NET_FRAME_EXTENTS, which the manager sets on the
 window it frames. Exits non-zero on the first check that fails.
 """
@@ -12,50 +12,24 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, Xatom, display
+from Xlib import display
+
+from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run, start_openbox, wait_for,
+                      windows_of)
 
 GAME = sys.argv[1]
 D = display.Display()
 ROOT = D.screen().root
 SW, SH = D.screen().width_in_pixels, D.screen().height_in_pixels
-# How long to wait for the game or the window manager. Only a failing run
-# waits this long; a loaded machine can starve either for seconds.
-LIMIT = 60.0
-
-
-def fail(msg):
-    print("FAIL:", msg, flush=True)
-    sys.exit(1)
-
-
-def run(*args, check=True):
-    return subprocess.run(args, check=check, capture_output=True, text=True).stdout.strip()
-
-
-def windows_of(proc):
-    out = run("xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", ".",
-              check=False)
-    return [int(w) for w in out.split()]
-
-
-def wait_for(what, predicate, timeout=LIMIT):
-    end = time.time() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.time() > end:
-            fail(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 def frame_of(wid):
     """The frame's rectangle on the root window, or None while it is not known."""
     win = D.create_resource_object("window", wid)
-    prop = win.get_full_property(D.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
-    if prop is None or len(prop.value) != 4:
+    extents = frame_extents(D, win)
+    if extents is None:
         return None
-    left, right, top, bottom = prop.value
+    left, right, top, bottom = extents
     geo = win.get_geometry()
     at = win.translate_coords(ROOT, 0, 0)
     return (-at.x - left, -at.y - top, geo.width + left + right, geo.height + top + bottom,
@@ -102,10 +76,6 @@ def check_centred(name, wid):
     print(f"{name}: frame {w}x{h} at {x},{y} (extents {extents}), centred", flush=True)
 
 
-def click(wid, x, y):
-    run("xdotool", "mousemove", "--window", str(wid), str(x), str(y), "click", "1")
-
-
 def answer_verdict(proc, main, name):
     click(main, 626, 179)  # Check board
     box = wait_for("the verdict box", lambda: [w for w in windows_of(proc) if w != main])[0]
@@ -124,17 +94,11 @@ def answer_verdict(proc, main, name):
 
 
 def main():
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    check = D.intern_atom("_NET_SUPPORTING_WM_CHECK")
-    wait_for("openbox", lambda: ROOT.get_full_property(check, X.AnyPropertyType) is not None)
+    wm = start_openbox(D)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     proc = subprocess.Popen([GAME], env=env)
     try:
-        main_wid = wait_for("the main window",
-                            lambda: [w for w in windows_of(proc)
-                                     if run("xdotool", "getwindowname", str(w), check=False)
-                                     == "Orvo Sudoku  1.0t"])[0]
+        main_wid = wait_for("the main window", lambda: windows_of(proc, CAPTION))[0]
         check_centred("main window", main_wid)
         answer_verdict(proc, main_wid, "verdict box before a game")
         click(main_wid, 626, 102)  # New game

@@ -11,21 +11,13 @@
 # KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
+source tests/install/chroot.sh
 dsc="$(ls build/deb/orvo-sudoku_*.dsc)"
 deb="$(ls build/deb/orvo-sudoku_*_amd64.deb)"
 work="$PWD/build/autopkgtest-check"
 root="$work/root"
 
-dpkg-query -W -f='${Status}' debootstrap 2>/dev/null | grep -q 'ok installed' ||
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
-    --no-install-recommends debootstrap
-
-source tests/install/chroot.sh
-trap drop_chroot EXIT
-fresh_chroot
-in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 \
-  HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
+start_chroot
 
 # autopkgtest itself, and what unpacks the source package (dpkg-source).
 in_root apt-get -q update >/dev/null

@@ -9,19 +9,14 @@
 # KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 release="${1:-bookworm}"
 work="$PWD/build/build-check"
 root="$work/root"
 source tests/install/chroot.sh
+start_chroot
+in_root_env=(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}")
 
-trap drop_chroot EXIT
-fresh_chroot
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
-  DEBIAN_FRONTEND=noninteractive DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" "$@"; }
-
-git clone -q --no-checkout . "$root/src"
-git -C "$root/src" checkout -q --detach "$(git rev-parse HEAD)"
+orvo_clone_commit . "$(git rev-parse HEAD)" "$root/src"
 rm -rf "$root/src/.git"
 in_root apt-get -q update >/dev/null
 in_root apt-get install -y --no-install-recommends build-essential >"$work/apt.log" 2>&1

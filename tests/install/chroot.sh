@@ -1,8 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Sourced by the chroot scripts: a fresh minbase chroot of Debian $release
 # (bookworm, the default, or trixie) at $root (logs in $work), from the mirrors
-# this machine uses, with proc, sys and dev mounted. The caller calls
-# drop_chroot in its EXIT trap.
+# this machine uses, with proc, sys and dev mounted, and in_root to run
+# commands there. start_chroot makes it and drops it when the caller exits.
+# shellcheck source-path=SCRIPTDIR/../../scripts
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 release="${release:-bookworm}"
 case "$release" in
   bookworm | trixie) ;;
@@ -34,10 +38,7 @@ fresh_chroot() {
     rm -rf --one-file-system "$root"
   fi
   mkdir -p "$work"
-  if ! command -v debootstrap >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
-      --no-install-recommends debootstrap >"$work/debootstrap.log" 2>&1
-  fi
+  orvo_install_missing debootstrap >"$work/debootstrap.log" 2>&1
   echo "== debootstrap --variant=minbase $release from $mirror"
   local t0=$SECONDS
   debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
@@ -61,4 +62,19 @@ SOURCES
   mount -t proc proc "$root/proc" && mounts+=("$root/proc")
   mount --bind /sys "$root/sys" && mounts+=("$root/sys")
   mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+}
+
+# A fresh chroot, unmounted and removed (unless KEEP=1) when the caller exits.
+start_chroot() {
+  trap drop_chroot EXIT
+  fresh_chroot
+}
+
+# Runs a command in the chroot with a clean environment: a user's PATH on
+# Debian with /usr/games (root's leaves it out), UTF-8, root's home, apt
+# without questions, plus the NAME=VALUE words of the array in_root_env.
+in_root_env=()
+in_root() {
+  chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games:/usr/sbin:/sbin \
+    LANG=C.UTF-8 HOME=/root TERM=dumb DEBIAN_FRONTEND=noninteractive "${in_root_env[@]}" "$@"
 }

@@ -16,21 +16,15 @@
 # Logs in build/ci-RELEASE/. KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 release="${1:-trixie}"
 work="$PWD/build/ci-$release"
 root="$work/root"
 source tests/install/chroot.sh
-
-trap drop_chroot EXIT
-fresh_chroot
-in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
-  LANG=C.UTF-8 HOME=/root TERM=dumb "$@"; }
+start_chroot
 echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"
 
 commit="$(git rev-parse HEAD)"
-git clone -q --no-checkout . "$root/src"
-git -C "$root/src" checkout -q --detach "$commit"
+orvo_clone_commit . "$commit" "$root/src"
 echo "== clean clone of ${commit:0:7} in /src"
 
 if [ "${PACKAGE:-0}" != only ]; then
@@ -59,8 +53,7 @@ if [ "${PACKAGE:-0}" != 0 ]; then
   echo "== bash scripts/build-deb.sh (log: $work/deb.log)"
   t0=$SECONDS
   # hardening-check (devscripts) for build-deb.sh to run on the programs.
-  in_root sh -c 'apt-get -q update && DEBIAN_FRONTEND=noninteractive apt-get install -y \
-    --no-install-recommends devscripts' >"$work/devscripts.log" 2>&1 ||
+  in_root sh -c 'apt-get -q update && apt-get install -y --no-install-recommends devscripts' >"$work/devscripts.log" 2>&1 ||
     { tail -30 "$work/devscripts.log"; exit 1; }
   in_root env ${DEB_BUILD_OPTIONS:+DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS"} \
     sh -c 'cd /src && bash scripts/build-deb.sh' >"$work/deb.log" 2>&1 ||

@@ -16,32 +16,16 @@
 # KEEP=1 keeps the chroot afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-[ "$(id -u)" -eq 0 ] || { echo "run as root (debootstrap, chroot, mount)" >&2; exit 1; }
 
 release=bookworm
 case "${1:-}" in bookworm | trixie) release=$1 && shift ;; esac
+source tests/install/chroot.sh
 deb="$(realpath "${1:-$(ls build/deb/orvo-sudoku_*_amd64.deb)}")"
 work="$PWD/build/install-check"
 root="$work/root"
 
-host_tools=(debootstrap xvfb xauth xdotool imagemagick python3-xlib)
-missing=()
-for p in "${host_tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
-    --no-install-recommends "${missing[@]}"
-fi
-
-source tests/install/chroot.sh
-
-trap drop_chroot EXIT
-
-fresh_chroot
-# A user's PATH on Debian, with /usr/games (root's leaves it out).
-in_root() { chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games:/usr/sbin:/sbin LANG=C.UTF-8 \
-  DEBIAN_FRONTEND=noninteractive "$@"; }
+orvo_install_missing debootstrap xvfb xauth xdotool imagemagick python3-xlib
+start_chroot
 
 in_root apt-get -q update >/dev/null
 # What the file system holds before the game, to compare after the purge.

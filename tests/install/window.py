@@ -16,17 +16,18 @@ figure.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
-from Xlib import X, Xatom, display, protocol
+from Xlib import X, Xatom, display
+
+# The helpers of the tests in the source tree, which the autopkgtest runs from too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from xhelpers import CAPTION, close_window, fail, write_png  # noqa: E402
 
 ROOT, SHOT = sys.argv[1:3]
 DISPLAY = os.environ["DISPLAY"]
-CAPTION = "Orvo Sudoku  1.0t"
 DESKTOP = os.path.join(ROOT, "usr/share/applications/com.example.orvosudoku.desktop")
 if ROOT == "/":
     GAME = []
@@ -41,11 +42,6 @@ else:
            "LANG=C.UTF-8", "XDG_RUNTIME_DIR=/tmp/runtime-root", "PATH=/usr/games:/usr/bin:/bin"]
 # The three buttons (x, y, width, height in the window) and their labels.
 NEW_GAME, GIVE_UP, CHECK = (560, 84, 133, 36), (560, 123, 133, 36), (560, 161, 133, 36)
-
-
-def fail(msg):
-    print("FAIL:", msg, flush=True)
-    sys.exit(1)
 
 
 def start(d):
@@ -70,12 +66,7 @@ def start(d):
 
 
 def close(d, proc, win):
-    atom = d.intern_atom
-    ev = protocol.event.ClientMessage(
-        window=win, client_type=atom("WM_PROTOCOLS"),
-        data=(32, [atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    win.send_event(ev, event_mask=X.NoEventMask)
-    d.flush()
+    close_window(d, win.id)
     try:
         code = proc.wait(timeout=20)
     except subprocess.TimeoutExpired:
@@ -117,16 +108,7 @@ class Shot:
         return {(x, y) for y in range(h) for x in range(w) if sum(self.px(x0 + x, y0 + y)) < 300}
 
     def save_png(self, path):
-        rows = b"".join(b"\0" + bytes(v for x in range(self.w) for v in self.px(x, y))
-                        for y in range(self.h))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body +
-                    struct.pack(">I", zlib.crc32(kind + body)))
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n" +
-                    chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0)) +
-                    chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+        write_png(path, self.w, self.h, self.px)
 
 
 def check_window_class(win):

@@ -6,13 +6,14 @@
 # many runs of each passed. A harness that depends on timing fails here now
 # and then.
 #   bash tests/stress/run-e2e-stress.sh [runs] [at a time] [tests]
-#   (defaults 50, 2 and "e2e wm-centring a11y": each run runs each test once)
+#   (defaults 50, 2 and "e2e_real_window wm_centring a11y_real_window", CTest
+#   names: each run runs each test once, through CTest as the suite does)
 # The logs of failed runs stay in build/e2e-stress/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs="${1:-50}"
 jobs="${2:-2}"
-tests="${3:-e2e wm-centring a11y}"
+tests="${3:-e2e_real_window wm_centring a11y_real_window}"
 build=build/asan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_SANITIZE=ON \
   -DORVO_BUILD_BENCH=OFF >/dev/null
@@ -31,7 +32,7 @@ mkdir -p "$logs"
 load() {
   while :; do
     ctest --test-dir "$build" -j"$(nproc)" \
-      -E '^(e2e_real_window|wm_centring|a11y_real_window)$' >/dev/null 2>&1 || true
+      -E "^(${tests// /|})\$" >/dev/null 2>&1 || true
   done
 }
 # A process group of its own, so that it ends with every test it started.
@@ -49,7 +50,7 @@ trap cleanup EXIT
 one() {
   local n=$1 test=$2
   local log="$logs/$test-$n.log"
-  if timeout 600 bash "tests/app/run-$test.sh" "$build/orvo-sudoku" >"$log" 2>&1; then
+  if ctest --test-dir "$build" -R "^$test\$" --timeout 600 --output-on-failure >"$log" 2>&1; then
     rm "$log"
     echo "pass $test"
   else
