@@ -204,19 +204,21 @@ class TRun {
         }
 
         if (command == "solve")
-            return ForEachInputGrid(
-                [this](engine::TGrid& grid) {
-                    // Bounded time on any grid, where SolveGrid can take minutes;
-                    // the repeats were ruled out as the line was read.
-                    engine::detail::SolveGridBoundedNoRepeats(grid);
-                    return PutGrid(grid, '\n');
-                },
-                true);
-        if (command == "check")
-            return ForEachInputGrid([this](engine::TGrid& grid) {
-                const bool ok = engine::CheckBoard(grid);
-                return ok ? Put("true\n", 5) : Put("false\n", 6);
+            return ForEachInputGrid<Cells>(gridio::ParseCellsNoRepeats, [this](Cells& cells) {
+                // Bounded time on any grid, where SolveGrid can take minutes;
+                // the repeats were ruled out as the line was read.
+                engine::detail::SolveCellsBoundedNoRepeats(cells.cells);
+                char out[gridio::kGridChars + 1];
+                gridio::FormatCells(cells.cells, out);
+                out[gridio::kGridChars] = '\n';
+                return Put(out, sizeof out);
             });
+        if (command == "check")
+            return ForEachInputGrid<engine::TGrid>(
+                gridio::ParseGridLine, [this](engine::TGrid& grid) {
+                    const bool ok = engine::CheckBoard(grid);
+                    return ok ? Put("true\n", 5) : Put("false\n", 6);
+                });
 
         engine::TClockRandom rng;
         engine::TGrid grid;
@@ -279,14 +281,27 @@ class TRun {
         return kExitBadInput;
     }
 
-    // Runs fn on every grid line of standard input; stops at the first bad line
-    // (with noRepeats, also at a grid whose digits repeat in a row, column or box),
-    // at a read error and when fn returns false (its write failed).
-    template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
+    // A grid as the solve reads it: 81 cells, 0 for an empty one.
+    struct Cells {
+        std::uint8_t cells[gridio::kGridChars];
+    };
+    static bool ParseInto(bool (*parse)(std::string_view, std::uint8_t*, std::string&),
+                          std::string_view line, Cells& cells, std::string& error) {
+        return parse(line, cells.cells, error);
+    }
+    static bool ParseInto(bool (*parse)(std::string_view, engine::TGrid&, std::string&),
+                          std::string_view line, engine::TGrid& grid, std::string& error) {
+        return parse(line, grid, error);
+    }
+
+    // Runs fn on every grid line of standard input, read by parse; stops at
+    // the first line parse refuses, at a read error and when fn returns false
+    // (its write failed).
+    template <typename Grid, typename Parse, typename Fn> int ForEachInputGrid(Parse parse, Fn fn) {
         TLineReader reader(FIn);
         std::string line, error;
         bool tooLong;
-        engine::TGrid grid;
+        Grid grid;
         for (std::int64_t lineNo = 1; reader.Next(line, tooLong); ++lineNo) {
             bool ok;
             if (tooLong) {
@@ -294,8 +309,7 @@ class TRun {
                         " characters, got more than " + std::to_string(gridio::kGridChars);
                 ok = false;
             } else {
-                ok = noRepeats ? gridio::ParseGridLineNoRepeats(line, grid, error)
-                               : gridio::ParseGridLine(line, grid, error);
+                ok = ParseInto(parse, line, grid, error);
             }
             if (!ok) {
                 if (!FlushOutput()) return WriteError();

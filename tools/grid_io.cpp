@@ -24,46 +24,65 @@ std::string ShowChar(unsigned char ch) {
 
 namespace {
 
-// The parse behind both entry points; with noRepeats the digit sets of rows,
-// columns and boxes are gathered on the way, so that the one pass over the
-// line also finds a repeat. Its description, which must name the first one
-// in unit order, is worked out only then.
+void ToGrid(const std::uint8_t cells[kGridChars], engine::TGrid& grid) {
+    for (std::size_t i = 0; i < kGridChars; ++i)
+        engine::CellAt(grid, static_cast<int>(i)) = cells[i];
+}
+
+// The parse behind every entry point, into cells (0 empty); with NoRepeats
+// the digit sets of rows, columns and boxes are gathered on the way, so that
+// the one pass over the line also finds a repeat. Its description, which must
+// name the first one in unit order, is worked out only then.
 template <bool NoRepeats>
-bool Parse(std::string_view line, engine::TGrid& grid, std::string& error) {
+bool Parse(std::string_view line, std::uint8_t cells[kGridChars], std::string& error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() != kGridChars) {
         error = LengthError(line.size());
         return false;
     }
-    engine::TGrid parsed;
     engine::detail::TUnitDigits units;
     for (std::size_t i = 0; i < kGridChars; ++i) {
         const auto ch = static_cast<unsigned char>(line[i]);
-        std::int32_t digit;
-        if (ch >= '1' && ch <= '9')
-            digit = ch - '0';
-        else if (ch == '0' || ch == '.')
+        auto digit = static_cast<std::uint32_t>(ch - '0'); // wraps below '0'
+        if (digit > 9) {
+            if (ch != '.') {
+                error = "unexpected character " + ShowChar(ch) + " at column " +
+                        std::to_string(i + 1) + " (allowed: 1-9, 0 or .)";
+                return false;
+            }
             digit = 0;
-        else {
-            error = "unexpected character " + ShowChar(ch) + " at column " + std::to_string(i + 1) +
-                    " (allowed: 1-9, 0 or .)";
-            return false;
         }
-        engine::CellAt(parsed, static_cast<int>(i)) = digit;
-        if constexpr (NoRepeats) units.Add(static_cast<int>(i), static_cast<std::uint32_t>(digit));
+        cells[i] = static_cast<std::uint8_t>(digit);
+        if constexpr (NoRepeats) units.Add(static_cast<int>(i), digit);
     }
-    if (NoRepeats && units.RepeatsADigit() && FindRepeatedDigit(parsed, error)) return false;
-    grid = parsed;
+    if (NoRepeats && units.RepeatsADigit()) {
+        engine::TGrid grid;
+        ToGrid(cells, grid);
+        if (FindRepeatedDigit(grid, error)) return false;
+    }
+    return true;
+}
+
+template <bool NoRepeats>
+bool ParseGrid(std::string_view line, engine::TGrid& grid, std::string& error) {
+    std::uint8_t cells[kGridChars];
+    if (!Parse<NoRepeats>(line, cells, error)) return false;
+    ToGrid(cells, grid);
     return true;
 }
 } // namespace
 
 bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error) {
-    return Parse<false>(line, grid, error);
+    return ParseGrid<false>(line, grid, error);
 }
 
 bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error) {
-    return Parse<true>(line, grid, error);
+    return ParseGrid<true>(line, grid, error);
+}
+
+bool ParseCellsNoRepeats(std::string_view line, std::uint8_t cells[kGridChars],
+                         std::string& error) {
+    return Parse<true>(line, cells, error);
 }
 
 bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error) {
@@ -96,6 +115,11 @@ void FormatGrid(const engine::TGrid& grid, char* out) {
         const std::int32_t v = engine::CellAt(grid, static_cast<int>(i));
         out[i] = (v >= 1 && v <= 9) ? static_cast<char>('0' + v) : '.';
     }
+}
+
+void FormatCells(const std::uint8_t cells[kGridChars], char* out) {
+    for (std::size_t i = 0; i < kGridChars; ++i)
+        out[i] = cells[i] ? static_cast<char>('0' + cells[i]) : '.';
 }
 
 } // namespace gridio

@@ -8,6 +8,7 @@
 #include "engine.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& erro
 // or box, with FindRepeatedDigit's error, in the same pass over the line.
 bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error);
 
+// ParseGridLineNoRepeats into 81 cells, row-major, 0 for an empty cell: the
+// form the tool's solve works on.
+bool ParseCellsNoRepeats(std::string_view line, std::uint8_t cells[kGridChars], std::string& error);
+
 // A grid whose digits repeat in a row, column or box has no completion, and
 // proving that by search can take practically forever: solve rejects such a
 // grid up front. Returns true and describes the first repeat (rows, then
@@ -37,5 +42,8 @@ std::string LengthError(std::size_t length);
 // Writes the 81 characters of grid into out, '.' for an empty cell (and for
 // any value outside 1..9).
 void FormatGrid(const engine::TGrid& grid, char* out);
+
+// FormatGrid for 81 cells of 0..9 (0 empty).
+void FormatCells(const std::uint8_t cells[kGridChars], char* out);
 
 } // namespace gridio

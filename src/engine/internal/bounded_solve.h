@@ -15,4 +15,9 @@ namespace engine::detail {
 // column or box (the tool checks that as it reads a line).
 void SolveGridBoundedNoRepeats(TGrid& grid);
 
+// The same on the grid's 81 cells (row-major, 0 empty, 1..9 a digit), in
+// place: the tool reads its lines straight into cells, and writes them out.
+// True when the cells now hold a completion; false when they stay as given.
+bool SolveCellsBoundedNoRepeats(std::uint8_t cells[81]);
+
 } // namespace engine::detail
