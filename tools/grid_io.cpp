@@ -40,22 +40,35 @@ bool Parse(std::string_view line, std::uint8_t cells[kGridChars], std::string& e
         error = LengthError(line.size());
         return false;
     }
-    engine::detail::TUnitDigits units;
-    for (std::size_t i = 0; i < kGridChars; ++i) {
-        const auto ch = static_cast<unsigned char>(line[i]);
-        auto digit = static_cast<std::uint32_t>(ch - '0'); // wraps below '0'
-        if (digit > 9) {
-            if (ch != '.') {
-                error = "unexpected character " + ShowChar(ch) + " at column " +
-                        std::to_string(i + 1) + " (allowed: 1-9, 0 or .)";
-                return false;
+    // Row by row, so that the digit sets of the row, the band's three boxes
+    // and the nine columns stay in registers.
+    std::uint32_t cols[9] = {}, boxes[3] = {}, clash = 0;
+    for (std::size_t r = 0, i = 0; r < 9; ++r) {
+        std::uint32_t row = 0;
+        if (r % 3 == 0) boxes[0] = boxes[1] = boxes[2] = 0;
+        for (std::size_t c = 0; c < 9; ++c, ++i) {
+            const auto ch = static_cast<unsigned char>(line[i]);
+            auto digit = static_cast<std::uint32_t>(ch - '0'); // wraps below '0'
+            if (digit > 9) {
+                if (ch != '.') {
+                    error = "unexpected character " + ShowChar(ch) + " at column " +
+                            std::to_string(i + 1) + " (allowed: 1-9, 0 or .)";
+                    return false;
+                }
+                digit = 0;
             }
-            digit = 0;
+            cells[i] = static_cast<std::uint8_t>(digit);
+            if constexpr (NoRepeats) {
+                const std::uint32_t bit = 1u << digit;
+                std::uint32_t& box = boxes[c / 3];
+                clash |= (row | cols[c] | box) & bit;
+                row |= bit;
+                cols[c] |= bit;
+                box |= bit;
+            }
         }
-        cells[i] = static_cast<std::uint8_t>(digit);
-        if constexpr (NoRepeats) units.Add(static_cast<int>(i), digit);
     }
-    if (NoRepeats && units.RepeatsADigit()) {
+    if (NoRepeats && (clash & engine::detail::kAllDigits)) {
         engine::TGrid grid;
         ToGrid(cells, grid);
         if (FindRepeatedDigit(grid, error)) return false;
