@@ -204,20 +204,26 @@ class TRun {
         }
 
         if (command == "solve")
-            return ForEachInputGrid<Cells>(gridio::ParseCellsNoRepeats, [this](Cells& cells) {
-                // Bounded time on any grid, where SolveGrid can take minutes;
-                // the repeats were ruled out as the line was read.
-                engine::detail::SolveCellsBoundedNoRepeats(cells.cells);
-                char out[gridio::kGridChars + 1];
-                gridio::FormatCells(cells.cells, out);
-                out[gridio::kGridChars] = '\n';
-                return Put(out, sizeof out);
-            });
+            return ForEachInputGrid<Cells>(
+                gridio::ParseCells, [this](Cells& cells, std::string& error) {
+                    // Bounded time on any grid, where SolveGrid can take
+                    // minutes. A grid with a repeated digit has no completion
+                    // and comes back as it was: only such a grid is looked at
+                    // again, to name the repeat.
+                    if (!engine::detail::SolveCellsBoundedNoRepeats(cells.cells) &&
+                        gridio::FindRepeatedDigit(cells.cells, error))
+                        return TStep::kBadLine;
+                    char out[gridio::kGridChars + 1];
+                    gridio::FormatCells(cells.cells, out);
+                    out[gridio::kGridChars] = '\n';
+                    return Put(out, sizeof out) ? TStep::kDone : TStep::kWriteError;
+                });
         if (command == "check")
             return ForEachInputGrid<engine::TGrid>(
-                gridio::ParseGridLine, [this](engine::TGrid& grid) {
+                gridio::ParseGridLine, [this](engine::TGrid& grid, std::string&) {
                     const bool ok = engine::CheckBoard(grid);
-                    return ok ? Put("true\n", 5) : Put("false\n", 6);
+                    return (ok ? Put("true\n", 5) : Put("false\n", 6)) ? TStep::kDone
+                                                                       : TStep::kWriteError;
                 });
 
         engine::TClockRandom rng;
@@ -294,9 +300,11 @@ class TRun {
         return parse(line, grid, error);
     }
 
+    enum class TStep { kDone, kBadLine, kWriteError };
+
     // Runs fn on every grid line of standard input, read by parse; stops at
-    // the first line parse refuses, at a read error and when fn returns false
-    // (its write failed).
+    // the first line that parse or fn refuses (fn returns kBadLine and puts
+    // why into its error), at a read error and when fn's write failed.
     template <typename Grid, typename Parse, typename Fn> int ForEachInputGrid(Parse parse, Fn fn) {
         TLineReader reader(FIn);
         std::string line, error;
@@ -311,13 +319,14 @@ class TRun {
             } else {
                 ok = ParseInto(parse, line, grid, error);
             }
-            if (!ok) {
+            const TStep step = ok ? fn(grid, error) : TStep::kBadLine;
+            if (step == TStep::kWriteError) return WriteError();
+            if (step == TStep::kBadLine) {
                 if (!FlushOutput()) return WriteError();
                 std::fprintf(FErr, "line %lld: %s\n", static_cast<long long>(lineNo),
                              error.c_str());
                 return kExitBadInput;
             }
-            if (!fn(grid)) return WriteError();
         }
         if (reader.Error()) return ReadError(reader.Error());
         return FlushOutput() ? 0 : WriteError();

@@ -2,8 +2,6 @@
 
 #include "grid_io.h"
 
-#include "cells.h"
-
 #include <cstdint>
 #include <cstdio>
 
@@ -29,73 +27,49 @@ void ToGrid(const std::uint8_t cells[kGridChars], engine::TGrid& grid) {
         engine::CellAt(grid, static_cast<int>(i)) = cells[i];
 }
 
-// The parse behind every entry point, into cells (0 empty); with NoRepeats
-// the digit sets of rows, columns and boxes are gathered on the way, so that
-// the one pass over the line also finds a repeat. Its description, which must
-// name the first one in unit order, is worked out only then.
-template <bool NoRepeats>
+// The parse behind every entry point, into cells (0 empty).
 bool Parse(std::string_view line, std::uint8_t cells[kGridChars], std::string& error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() != kGridChars) {
         error = LengthError(line.size());
         return false;
     }
-    // Row by row, so that the digit sets of the row, the band's three boxes
-    // and the nine columns stay in registers.
-    std::uint32_t cols[9] = {}, boxes[3] = {}, clash = 0;
-    for (std::size_t r = 0, i = 0; r < 9; ++r) {
-        std::uint32_t row = 0;
-        if (r % 3 == 0) boxes[0] = boxes[1] = boxes[2] = 0;
-        for (std::size_t c = 0; c < 9; ++c, ++i) {
-            const auto ch = static_cast<unsigned char>(line[i]);
-            auto digit = static_cast<std::uint32_t>(ch - '0'); // wraps below '0'
-            if (digit > 9) {
-                if (ch != '.') {
-                    error = "unexpected character " + ShowChar(ch) + " at column " +
-                            std::to_string(i + 1) + " (allowed: 1-9, 0 or .)";
-                    return false;
-                }
-                digit = 0;
+    for (std::size_t i = 0; i < kGridChars; ++i) {
+        const auto ch = static_cast<unsigned char>(line[i]);
+        auto digit = static_cast<unsigned>(ch - '0'); // wraps below '0'
+        if (digit > 9) {
+            if (ch != '.') {
+                error = "unexpected character " + ShowChar(ch) + " at column " +
+                        std::to_string(i + 1) + " (allowed: 1-9, 0 or .)";
+                return false;
             }
-            cells[i] = static_cast<std::uint8_t>(digit);
-            if constexpr (NoRepeats) {
-                const std::uint32_t bit = 1u << digit;
-                std::uint32_t& box = boxes[c / 3];
-                clash |= (row | cols[c] | box) & bit;
-                row |= bit;
-                cols[c] |= bit;
-                box |= bit;
-            }
+            digit = 0;
         }
-    }
-    if (NoRepeats && (clash & engine::detail::kAllDigits)) {
-        engine::TGrid grid;
-        ToGrid(cells, grid);
-        if (FindRepeatedDigit(grid, error)) return false;
+        cells[i] = static_cast<std::uint8_t>(digit);
     }
     return true;
 }
 
-template <bool NoRepeats>
 bool ParseGrid(std::string_view line, engine::TGrid& grid, std::string& error) {
     std::uint8_t cells[kGridChars];
-    if (!Parse<NoRepeats>(line, cells, error)) return false;
+    if (!Parse(line, cells, error)) return false;
     ToGrid(cells, grid);
     return true;
 }
 } // namespace
 
 bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error) {
-    return ParseGrid<false>(line, grid, error);
+    return ParseGrid(line, grid, error);
 }
 
-bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error) {
-    return ParseGrid<true>(line, grid, error);
+bool ParseCells(std::string_view line, std::uint8_t cells[kGridChars], std::string& error) {
+    return Parse(line, cells, error);
 }
 
-bool ParseCellsNoRepeats(std::string_view line, std::uint8_t cells[kGridChars],
-                         std::string& error) {
-    return Parse<true>(line, cells, error);
+bool FindRepeatedDigit(const std::uint8_t cells[kGridChars], std::string& error) {
+    engine::TGrid grid;
+    ToGrid(cells, grid);
+    return FindRepeatedDigit(grid, error);
 }
 
 bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error) {
