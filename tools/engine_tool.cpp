@@ -204,19 +204,27 @@ class TRun {
         }
 
         if (command == "solve")
-            return ForEachInputGrid(
-                [this](engine::TGrid& grid) {
-                    // Bounded time on any grid, where SolveGrid can take minutes;
-                    // the repeats were ruled out as the line was read.
-                    engine::detail::SolveGridBoundedNoRepeats(grid);
-                    return PutGrid(grid, '\n');
-                },
-                true);
+            return ForEachInputGrid<Cells>(
+                gridio::ParseCells, [this](Cells& cells, std::string& error) {
+                    // Bounded time on any grid, where SolveGrid can take
+                    // minutes. A grid with a repeated digit has no completion
+                    // and comes back as it was: only such a grid is looked at
+                    // again, to name the repeat.
+                    if (!engine::detail::SolveCellsBoundedNoRepeats(cells.cells) &&
+                        gridio::FindRepeatedDigit(cells.cells, error))
+                        return TStep::kBadLine;
+                    char out[gridio::kGridChars + 1];
+                    gridio::FormatCells(cells.cells, out);
+                    out[gridio::kGridChars] = '\n';
+                    return Put(out, sizeof out) ? TStep::kDone : TStep::kWriteError;
+                });
         if (command == "check")
-            return ForEachInputGrid([this](engine::TGrid& grid) {
-                const bool ok = engine::CheckBoard(grid);
-                return ok ? Put("true\n", 5) : Put("false\n", 6);
-            });
+            return ForEachInputGrid<engine::TGrid>(
+                gridio::ParseGridLine, [this](engine::TGrid& grid, std::string&) {
+                    const bool ok = engine::CheckBoard(grid);
+                    return (ok ? Put("true\n", 5) : Put("false\n", 6)) ? TStep::kDone
+                                                                       : TStep::kWriteError;
+                });
 
         engine::TClockRandom rng;
         engine::TGrid grid;
@@ -279,14 +287,29 @@ class TRun {
         return kExitBadInput;
     }
 
-    // Runs fn on every grid line of standard input; stops at the first bad line
-    // (with noRepeats, also at a grid whose digits repeat in a row, column or box),
-    // at a read error and when fn returns false (its write failed).
-    template <typename Fn> int ForEachInputGrid(Fn fn, bool noRepeats = false) {
+    // A grid as the solve reads it: 81 cells, 0 for an empty one.
+    struct Cells {
+        std::uint8_t cells[gridio::kGridChars];
+    };
+    static bool ParseInto(bool (*parse)(std::string_view, std::uint8_t*, std::string&),
+                          std::string_view line, Cells& cells, std::string& error) {
+        return parse(line, cells.cells, error);
+    }
+    static bool ParseInto(bool (*parse)(std::string_view, engine::TGrid&, std::string&),
+                          std::string_view line, engine::TGrid& grid, std::string& error) {
+        return parse(line, grid, error);
+    }
+
+    enum class TStep { kDone, kBadLine, kWriteError };
+
+    // Runs fn on every grid line of standard input, read by parse; stops at
+    // the first line that parse or fn refuses (fn returns kBadLine and puts
+    // why into its error), at a read error and when fn's write failed.
+    template <typename Grid, typename Parse, typename Fn> int ForEachInputGrid(Parse parse, Fn fn) {
         TLineReader reader(FIn);
         std::string line, error;
         bool tooLong;
-        engine::TGrid grid;
+        Grid grid;
         for (std::int64_t lineNo = 1; reader.Next(line, tooLong); ++lineNo) {
             bool ok;
             if (tooLong) {
@@ -294,16 +317,16 @@ class TRun {
                         " characters, got more than " + std::to_string(gridio::kGridChars);
                 ok = false;
             } else {
-                ok = noRepeats ? gridio::ParseGridLineNoRepeats(line, grid, error)
-                               : gridio::ParseGridLine(line, grid, error);
+                ok = ParseInto(parse, line, grid, error);
             }
-            if (!ok) {
+            const TStep step = ok ? fn(grid, error) : TStep::kBadLine;
+            if (step == TStep::kWriteError) return WriteError();
+            if (step == TStep::kBadLine) {
                 if (!FlushOutput()) return WriteError();
                 std::fprintf(FErr, "line %lld: %s\n", static_cast<long long>(lineNo),
                              error.c_str());
                 return kExitBadInput;
             }
-            if (!fn(grid)) return WriteError();
         }
         if (reader.Error()) return ReadError(reader.Error());
         return FlushOutput() ? 0 : WriteError();

@@ -2,8 +2,6 @@
 
 #include "grid_io.h"
 
-#include "cells.h"
-
 #include <cstdint>
 #include <cstdio>
 
@@ -24,46 +22,54 @@ std::string ShowChar(unsigned char ch) {
 
 namespace {
 
-// The parse behind both entry points; with noRepeats the digit sets of rows,
-// columns and boxes are gathered on the way, so that the one pass over the
-// line also finds a repeat. Its description, which must name the first one
-// in unit order, is worked out only then.
-template <bool NoRepeats>
-bool Parse(std::string_view line, engine::TGrid& grid, std::string& error) {
+void ToGrid(const std::uint8_t cells[kGridChars], engine::TGrid& grid) {
+    for (std::size_t i = 0; i < kGridChars; ++i)
+        engine::CellAt(grid, static_cast<int>(i)) = cells[i];
+}
+
+// The parse behind every entry point, into cells (0 empty).
+bool Parse(std::string_view line, std::uint8_t cells[kGridChars], std::string& error) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() != kGridChars) {
         error = LengthError(line.size());
         return false;
     }
-    engine::TGrid parsed;
-    engine::detail::TUnitDigits units;
     for (std::size_t i = 0; i < kGridChars; ++i) {
         const auto ch = static_cast<unsigned char>(line[i]);
-        std::int32_t digit;
-        if (ch >= '1' && ch <= '9')
-            digit = ch - '0';
-        else if (ch == '0' || ch == '.')
+        auto digit = static_cast<unsigned>(ch - '0'); // wraps below '0'
+        if (digit > 9) {
+            if (ch != '.') {
+                error = "unexpected character " + ShowChar(ch) + " at column " +
+                        std::to_string(i + 1) + " (allowed: 1-9, 0 or .)";
+                return false;
+            }
             digit = 0;
-        else {
-            error = "unexpected character " + ShowChar(ch) + " at column " + std::to_string(i + 1) +
-                    " (allowed: 1-9, 0 or .)";
-            return false;
         }
-        engine::CellAt(parsed, static_cast<int>(i)) = digit;
-        if constexpr (NoRepeats) units.Add(static_cast<int>(i), static_cast<std::uint32_t>(digit));
+        cells[i] = static_cast<std::uint8_t>(digit);
     }
-    if (NoRepeats && units.RepeatsADigit() && FindRepeatedDigit(parsed, error)) return false;
-    grid = parsed;
+    return true;
+}
+
+bool ParseGrid(std::string_view line, engine::TGrid& grid, std::string& error) {
+    std::uint8_t cells[kGridChars];
+    if (!Parse(line, cells, error)) return false;
+    ToGrid(cells, grid);
     return true;
 }
 } // namespace
 
 bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error) {
-    return Parse<false>(line, grid, error);
+    return ParseGrid(line, grid, error);
 }
 
-bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error) {
-    return Parse<true>(line, grid, error);
+bool ParseCells(std::string_view line, std::uint8_t cells[kGridChars], std::string& error) {
+    return Parse(line, cells, error);
+}
+
+bool FindRepeatedDigit(const std::uint8_t cells[kGridChars], std::string& error) {
+    engine::TGrid grid;
+    ToGrid(cells, grid);
+    return FindRepeatedDigit(grid, error);
 }
 
 bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error) {
@@ -96,6 +102,11 @@ void FormatGrid(const engine::TGrid& grid, char* out) {
         const std::int32_t v = engine::CellAt(grid, static_cast<int>(i));
         out[i] = (v >= 1 && v <= 9) ? static_cast<char>('0' + v) : '.';
     }
+}
+
+void FormatCells(const std::uint8_t cells[kGridChars], char* out) {
+    for (std::size_t i = 0; i < kGridChars; ++i)
+        out[i] = cells[i] ? static_cast<char>('0' + cells[i]) : '.';
 }
 
 } // namespace gridio

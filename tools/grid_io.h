@@ -8,6 +8,7 @@
 #include "engine.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,15 +22,16 @@ constexpr std::size_t kGridChars = 81;
 // input; an empty line is an error like any other line of the wrong length.
 bool ParseGridLine(std::string_view line, engine::TGrid& grid, std::string& error);
 
-// ParseGridLine that also refuses a grid whose digits repeat in a row, column
-// or box, with FindRepeatedDigit's error, in the same pass over the line.
-bool ParseGridLineNoRepeats(std::string_view line, engine::TGrid& grid, std::string& error);
+// ParseGridLine into 81 cells, row-major, 0 for an empty cell: the form the
+// tool's solve works on.
+bool ParseCells(std::string_view line, std::uint8_t cells[kGridChars], std::string& error);
 
 // A grid whose digits repeat in a row, column or box has no completion, and
-// proving that by search can take practically forever: solve rejects such a
-// grid up front. Returns true and describes the first repeat (rows, then
-// columns, then boxes, in row-major order) in error; false when none repeats.
+// proving that by search can take practically forever: solve refuses such a
+// grid (the start of its search finds the repeat at once). Returns true and describes the first
+// repeat (rows, then columns, then boxes, in row-major order) in error; false when none repeats.
 bool FindRepeatedDigit(const engine::TGrid& grid, std::string& error);
+bool FindRepeatedDigit(const std::uint8_t cells[kGridChars], std::string& error);
 
 // The error for a line of the wrong length (length without the '\r' of CRLF).
 std::string LengthError(std::size_t length);
@@ -37,5 +39,8 @@ std::string LengthError(std::size_t length);
 // Writes the 81 characters of grid into out, '.' for an empty cell (and for
 // any value outside 1..9).
 void FormatGrid(const engine::TGrid& grid, char* out);
+
+// FormatGrid for 81 cells of 0..9 (0 empty).
+void FormatCells(const std::uint8_t cells[kGridChars], char* out);
 
 } // namespace gridio

@@ -8,6 +8,7 @@
 #include "fast_solver.h"
 
 #include <climits>
+#include <cstring>
 
 namespace engine {
 
@@ -52,18 +53,19 @@ bool CountFirst(const std::uint8_t work[81]) {
 }
 
 // A grid with exactly one completion has that one for its answer, and a grid
-// with none stays as it is, whatever the search (see fast_solver.h). False,
-// with grid untouched, when it has more than one: then the two the count
-// found are put into witnesses for the walk in its order. Listing more, to know
-// them all where there are few, costs more than the tests it saves, on
-// puzzles short of a given as on sparse grids.
-bool AnsweredByCount(const std::uint8_t work[81], TGrid& grid, TWitnesses& witnesses,
-                     std::int64_t& guesses) {
+// with none stays as it is, whatever the search (see fast_solver.h): true,
+// and completed tells which. False, with work untouched, when it has more than one: then the two
+// the count found are put into witnesses for the walk in its order. Listing more, to know them all
+// where there are few, costs more than the tests it saves, on puzzles short of a given as on sparse
+// grids.
+bool AnsweredByCount(std::uint8_t work[81], TWitnesses& witnesses, std::int64_t& guesses,
+                     bool& completed) {
+    completed = false;
     switch (detail::CountCompletions(work, witnesses.grids[0], witnesses.grids[1], INT64_MAX,
                                      &guesses)) {
     case detail::TCompletionCount::kOne:
-        for (int i = 0; i < 81; ++i)
-            CellAt(grid, i) = witnesses.grids[0][i];
+        std::memcpy(work, witnesses.grids[0], 81);
+        completed = true;
         return true;
     case detail::TCompletionCount::kMany:
         witnesses.count = 2;
@@ -91,24 +93,22 @@ void SolveGridBounded(TGrid& grid) {
 
 namespace detail {
 
-void SolveGridBoundedNoRepeats(TGrid& grid) {
-    std::uint8_t work[81];
-    LoadWork(grid, work);
+bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
     TWitnesses witnesses;
     std::int64_t countGuesses = INT64_MAX;
+    bool completed = false;
     const bool countFirst = CountFirst(work);
-    if (countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
+    if (countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
     // Before SolveGrid's short search, the count's propagation alone, without
     // a guess (a fraction of a microsecond): on sparse grids it finds most
     // of those without a completion, where the short search would run out.
     std::uint8_t only[81];
     if (!countFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
         case detail::TCompletionCount::kNone:
-            return;
+            return false;
         case detail::TCompletionCount::kOne:
-            for (int i = 0; i < 81; ++i)
-                CellAt(grid, i) = only[i];
-            return;
+            std::memcpy(work, only, 81);
+            return true;
         case detail::TCompletionCount::kMany:
         case detail::TCompletionCount::kUnknown:
             break;
@@ -122,15 +122,22 @@ void SolveGridBoundedNoRepeats(TGrid& grid) {
     bool found = false;
     if (countGuesses >= kFewCountGuesses &&
         detail::SearchInOrderWithin(work, kPlainGuesses, found, first)) {
-        if (found)
-            for (int i = 0; i < 81; ++i)
-                CellAt(grid, i) = first[i];
-        return;
+        if (found) std::memcpy(work, first, 81);
+        return found;
     }
-    if (!countFirst && AnsweredByCount(work, grid, witnesses, countGuesses)) return;
-    if (detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
+    if (!countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
+    if (!detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
+        return false;
+    std::memcpy(work, first, 81);
+    return true;
+}
+
+void SolveGridBoundedNoRepeats(TGrid& grid) {
+    std::uint8_t work[81];
+    LoadWork(grid, work);
+    if (SolveCellsBoundedNoRepeats(work))
         for (int i = 0; i < 81; ++i)
-            CellAt(grid, i) = first[i];
+            CellAt(grid, i) = work[i];
 }
 
 } // namespace detail

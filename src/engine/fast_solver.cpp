@@ -251,10 +251,12 @@ struct TState {
             if (any) continue;
             // One sweep over the digits that changed; their fills are then
             // followed up by the naked singles they leave.
-            for (int d = 0; d < 9; ++d)
-                for (int b = 0; b < 3; ++b)
+            for (int b = 0; b < 3; ++b) {
+                if (!fresh[b]) continue;
+                for (int d = 0; d < 9; ++d)
                     dirty |= static_cast<std::uint32_t>((places[d][b] & fresh[b]) != 0)
                              << (3 * d + b);
+            }
             fresh[0] = fresh[1] = fresh[2] = 0;
             for (int d = 0; d < 9; ++d) {
                 const std::uint32_t bands = dirty >> 3 * d & 7u;

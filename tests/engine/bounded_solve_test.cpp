@@ -133,4 +133,37 @@ TEST(SolveGridBounded, SparseGridsThatSolveGridSearchesForLong) {
     }
 }
 
+// A digit twice in a row, column or box: the cells come back as they were,
+// unsolved, whichever search the rest of the grid would go to (a full grid,
+// a puzzle, a sparse grid). The tool names a repeat only in such a grid.
+TEST(SolveGridBounded, CellsWithARepeatComeBackUnsolved) {
+    engine::TFixedRandom seeding(3);
+    std::mt19937_64 rng(9);
+    for (int k = 0; k < 200; ++k) {
+        engine::TGrid full;
+        engine::SeedDiagonalBoxes(full, seeding);
+        engine::SolveGrid(full);
+        for (const int givens : {81, 40, 24, 8}) {
+            engine::TGrid g{};
+            for (int n = 0; n < givens;) {
+                const int cell = static_cast<int>(rng() % 81);
+                if (!engine::CellAt(g, cell))
+                    engine::CellAt(g, cell) = engine::CellAt(full, cell), ++n;
+            }
+            int cell, digit;
+            do {
+                cell = static_cast<int>(rng() % 81), digit = static_cast<int>(rng() % 9) + 1;
+                engine::TGrid without = g;
+                engine::CellAt(without, cell) = 0;
+                if (Repeats(without, cell, digit)) break;
+            } while (true);
+            engine::CellAt(g, cell) = digit;
+            std::uint8_t cells[81];
+            testing_support::ToCells(g, cells);
+            ASSERT_FALSE(engine::detail::SolveCellsBoundedNoRepeats(cells)) << Text(g);
+            ASSERT_EQ(Text(testing_support::FromCells(cells)), Text(g));
+        }
+    }
+}
+
 } // namespace

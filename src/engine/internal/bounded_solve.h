@@ -12,7 +12,15 @@
 namespace engine::detail {
 
 // SolveGridBounded for a grid already known to repeat no digit in a row,
-// column or box (the tool checks that as it reads a line).
+// column or box.
 void SolveGridBoundedNoRepeats(TGrid& grid);
+
+// The same on the grid's 81 cells (row-major, 0 empty, 1..9 a digit), in
+// place: the tool reads its lines straight into cells, and writes them out.
+// True when the cells now hold a completion; false when they stay as given.
+// A grid with a repeated digit is given back as it is, false: the start of
+// every search here finds the repeat before anything else, so the tool looks
+// for one to name only in a grid that comes back unsolved.
+bool SolveCellsBoundedNoRepeats(std::uint8_t cells[81]);
 
 } // namespace engine::detail
