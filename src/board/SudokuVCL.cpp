@@ -52,9 +52,7 @@ void TSudokuCell::LayoutMarkBoxes() {
 void TSudokuCell::Changed() {
     if (FBoard && FBoard->FGathering > 0) {
         FStale = true;
-        // Queued with the window's other repaints; nothing while hidden.
-        update();
-        FBoard->FGathered = this;
+        FQueued = true;
         return;
     }
     Render();
@@ -247,9 +245,20 @@ TSudokuPuzzle::TGather::TGather(TSudokuPuzzle* board) : FBoard(board) {
 
 TSudokuPuzzle::TGather::~TGather() {
     if (!FBoard || --FBoard->FGathering > 0) return;
+    // Queued column by column: the window's update region then merges the
+    // cells of a box into one rectangle, where row by row it keeps one
+    // rectangle per row of each box, and the window system gets the image
+    // rectangle by rectangle. Nothing is queued while hidden.
+    TSudokuCell* last = nullptr;
+    for (std::int32_t col = 0; col < 9; ++col)
+        for (std::int32_t row = 0; row < 9; ++row)
+            if (TSudokuCell* cell = FBoard->FCells[row][col]; std::exchange(cell->FQueued, false)) {
+                cell->update();
+                last = cell;
+            }
     // An immediate repaint of one changed cell paints every queued one with
     // it, in one pass, and hands the window system one update.
-    if (TSudokuCell* cell = std::exchange(FBoard->FGathered, nullptr)) cell->Repaint();
+    if (last) last->Repaint();
 }
 
 TSudokuPuzzle::TSudokuPuzzle(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -118,6 +118,7 @@ class TSudokuCell : public TGraphicControl {
     // F: the field behind a property (FNumValue behind NumValue).
     TSudokuPuzzle* FBoard = nullptr; // set by the board that made the cell
     bool FStale = false;             // the image lags the state until rendered
+    bool FQueued = false;            // changed while the board gathers, not yet queued
     std::unique_ptr<TBitmap> FBitmap;
     std::array<TRect, 10> FMarkRects{};
     std::array<bool, 10> FMarks{};
@@ -213,6 +214,5 @@ class TSudokuPuzzle : public TCustomControl {
     // Cell images by everything that drew them: most cells of a board look
     // like many others, and copying an image is far quicker than drawing it.
     std::map<std::vector<std::uint64_t>, QImage> FLooks;
-    TSudokuCell* FGathered = nullptr; // the last cell changed while gathering
     std::unique_ptr<engine::TRandom> FRandom = std::make_unique<engine::TClockRandom>();
 };

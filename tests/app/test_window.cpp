@@ -5,10 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintDevice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -415,6 +417,61 @@ TEST(WindowTexts, ApplicationTitleFromExecutableName) {
 
 // The title bars show their text from the top, as the form lays labels out:
 // clearly less room above the ink than below it (centred, the two would match).
+// What the window system was last given of a widget: offscreen, the window's
+// backing store is its screen. Against the widget as it draws itself now.
+::testing::AssertionResult ShownAsItDraws(QWidget* widget) {
+    QWidget* window = widget->window();
+    QPaintDevice* device = window->backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return ::testing::AssertionFailure() << "no image behind the window";
+    const qreal r = window->devicePixelRatioF();
+    const QRect at(widget->mapTo(window, QPoint()) * r, widget->size() * r);
+    const QImage shown =
+        static_cast<QImage*>(device)->copy(at).convertToFormat(QImage::Format_RGB32);
+    QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(1);
+    if (shown == drawn) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen shows another picture";
+}
+
+// Qt paints a button at once on a press and again on the release, each a
+// screen update of its own, before the click's handler makes the one that
+// matters. A click sent at once (as a test tool or a fast hand does) paints
+// the button once, with the board the handler changed; a press alone shows
+// the pressed look on the next turn of the event loop.
+TEST_F(WindowTest, AClickReachesTheScreenInOnePaint) {
+    PaintCounter counter;
+    for (QPushButton* b : {form->SpeedButton1, form->SpeedButton2})
+        counter.Watch(b);
+    for (QPushButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton1}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const TSudokuMode before = Board().Mode();
+        QTest::mouseMove(b); // the hover look first, as a hand moves there before it clicks
+        QCoreApplication::processEvents();
+        counter.Reset();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_NE(Board().Mode(), before) << "the click did not reach its handler";
+        EXPECT_EQ(counter.Of(b), 1) << "when the click returns";
+        // (A grab paints the widget too.)
+        EXPECT_TRUE(ShownAsItDraws(b)) << "when the click returns";
+        EXPECT_TRUE(ShownAsItDraws(&Board())) << "when the click returns";
+        counter.Reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.Of(b), 0) << "after the events";
+
+        QTest::mousePress(b, Qt::LeftButton);
+        EXPECT_TRUE(b->isDown());
+        EXPECT_EQ(counter.Of(b), 0) << "the pressed look, before the events";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.Of(b), 1) << "the pressed look";
+        EXPECT_TRUE(ShownAsItDraws(b)) << "the pressed look";
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-5, -5)); // off the button: no click
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(b->isDown());
+        EXPECT_TRUE(ShownAsItDraws(b)) << "released off the button";
+    }
+}
+
 TEST_F(WindowTest, TitleLabelsLayTheirTextOutFromTheTop) {
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (QLabel* label : {form->Label1, form->Label2}) {
