@@ -43,6 +43,20 @@ TCompletionCount Count(const engine::TGrid& g, engine::TGrid* first = nullptr,
     return kind;
 }
 
+// Drops the givens of solution in a fresh random order, each while exactly one
+// completion is left: a minimal puzzle.
+engine::TGrid MinimalPuzzle(const engine::TGrid& solution, std::vector<int>& order,
+                            std::mt19937_64& rng) {
+    engine::TGrid puzzle = solution;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (const int i : order) {
+        const int keep = engine::CellAt(puzzle, i);
+        engine::CellAt(puzzle, i) = 0;
+        if (Count(puzzle) != TCompletionCount::kOne) engine::CellAt(puzzle, i) = keep;
+    }
+    return puzzle;
+}
+
 TEST(CountCompletions, SmallCases) {
     std::string oneEmpty = kSolved, twoRows = kSolved, deadEnd(81, '.');
     oneEmpty[40] = '.';
@@ -253,13 +267,7 @@ TEST(CountCompletions, ToolSolveGivesSolveGridsAnswerOnMadePuzzles) {
         engine::SolveGrid(solution);
 
         // A minimal puzzle: drop givens in random order while one completion is left.
-        engine::TGrid puzzle = solution;
-        std::shuffle(order.begin(), order.end(), rng);
-        for (const int i : order) {
-            const int keep = engine::CellAt(puzzle, i);
-            engine::CellAt(puzzle, i) = 0;
-            if (Count(puzzle) != TCompletionCount::kOne) engine::CellAt(puzzle, i) = keep;
-        }
+        const engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
         check(puzzle, &solution);
 
         // The same with one given taken away: mostly a few completions, where
@@ -361,35 +369,29 @@ TEST(SearchInOrder, BothGiveSolveGridsAnswer) {
         engine::SeedDiagonalBoxes(solution, seeding);
         check(solution);
         engine::SolveGrid(solution);
-        engine::TGrid puzzle = solution;
-        std::shuffle(order.begin(), order.end(), rng);
-        for (const int i : order) {
-            const int keep = puzzle[i / 9][i % 9];
-            puzzle[i / 9][i % 9] = 0;
-            if (Count(puzzle) != TCompletionCount::kOne) puzzle[i / 9][i % 9] = keep;
-        }
+        engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
         // One given changed where that repeats nothing: mostly no completion.
         for (int tries = 0; tries < 100; ++tries) {
             const int c = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
             engine::TGrid changed = puzzle;
-            if (changed[c / 9][c % 9] == 0) continue;
-            changed[c / 9][c % 9] = 0;
+            if (engine::CellAt(changed, c) == 0) continue;
+            engine::CellAt(changed, c) = 0;
             if (Repeats(changed, c, d)) continue;
-            changed[c / 9][c % 9] = d;
+            engine::CellAt(changed, c) = d;
             check(changed);
             break;
         }
         for (int tries = 0; tries < 100; ++tries) {
             const int c = static_cast<int>(rng() % 81);
-            if (puzzle[c / 9][c % 9] == 0) continue;
-            puzzle[c / 9][c % 9] = 0;
+            if (engine::CellAt(puzzle, c) == 0) continue;
+            engine::CellAt(puzzle, c) = 0;
             check(puzzle);
             break;
         }
         engine::TGrid cut = solution;
         std::shuffle(order.begin(), order.end(), rng);
         for (int j = 10 + k % 20; j < 81; ++j)
-            cut[order[j] / 9][order[j] % 9] = 0;
+            engine::CellAt(cut, order[j]) = 0;
         check(cut);
         if (HasFatalFailure()) return;
     }
