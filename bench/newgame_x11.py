@@ -9,8 +9,13 @@ from sending the input to the last damage report, once the screen has been
 quiet for QUIET seconds. The runs alternate between the two programs, RUNS
 each: New game (the game's button; sgt-solo's key n), and for the game also a
 selection move (a press on an empty cell, alternating between two) and Give
-up. Then each program runs once more behind xtrace, which counts the X
-requests one New game sends and the replies it waits for.
+up. Both programs get the keyboard focus before their timed New game and the
+screen is let go quiet, so that neither pays for its window being activated:
+sgt-solo needs the focus for its key anyway. The game's New game is timed
+once more in a window that has just lost the focus, where the click also
+activates it and its focused control draws its focus ring a frame later.
+Then each program runs once more behind xtrace, which counts the X requests
+one New game sends and the replies it waits for.
 """
 import os
 import re
@@ -65,10 +70,15 @@ class Screen:
         end = time.perf_counter() + limit
         fd = self.d.fileno()
         while True:
-            while self.d.pending_events():
+            # A report counts from when it could be read, not from when the
+            # reports before it in the same burst had been parsed: a program
+            # that damages nine rectangles would otherwise pay for this
+            # script's parsing of nine events.
+            ready = time.perf_counter()
+            for _ in range(self.d.pending_events()):
                 ev = self.d.next_event()
                 if ev.type == self.damage_event:
-                    last = time.perf_counter()
+                    last = ready
             now = time.perf_counter()
             quiet_until = last + QUIET if last is not None else since + first
             if now >= quiet_until or now >= end:
@@ -89,8 +99,16 @@ class Screen:
         last = self.wait_quiet(start, first=2.0)
         return None if last is None else (last - start) * 1000.0
 
-    def click(self, x, y):
+    def focus(self, window):
+        window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
+        self.d.sync()
+        self.wait_quiet(time.perf_counter())
+
+    def click(self, x, y, window=None):
+        """A timed click; with a window, that window gets the focus first."""
         self.move(x, y)
+        if window is not None:
+            self.focus(window)
 
         def send():
             xtest.fake_input(self.d, X.ButtonPress, 1)
@@ -100,9 +118,7 @@ class Screen:
 
     def key(self, window, x, y, keysym):
         self.move(x, y)
-        window.set_input_focus(X.RevertToPointerRoot, X.CurrentTime)
-        self.d.sync()
-        self.wait_quiet(time.perf_counter())
+        self.focus(window)
         code = self.d.keysym_to_keycode(keysym)
 
         def send():
@@ -214,10 +230,11 @@ def timing(scr, scale):
         gw = game.win.get_geometry()
         peer = Peer(scr, pproc, game.x + gw.width + 20)
         newgame = {"game": [], "peer": []}
-        select_ms, giveup_ms = [], []
+        select_ms, giveup_ms, unfocused_ms = [], [], []
         for _ in range(RUNS):
-            newgame["game"].append(scr.click(*game.at(NEW_GAME)))
+            newgame["game"].append(scr.click(*game.at(NEW_GAME), window=game.win))
             newgame["peer"].append(scr.key(peer.win, *peer.middle(), ord("n")))
+            unfocused_ms.append(scr.click(*game.at(NEW_GAME)))  # the peer has the focus
             cells = game.empty_cells()
             for k, (row, col) in enumerate(cells * 2):
                 ms = scr.click(*game.at(game.cell(row, col)))
@@ -231,6 +248,8 @@ def timing(scr, scale):
         if g_med and p_med:
             print(f"scale {scale}  New game  ratio orvo-sudoku/sgt-solo {g_med / p_med:.2f}",
                   flush=True)
+        print(f"scale {scale}  New game into an unfocused window  orvo-sudoku  "
+              f"{summary(unfocused_ms)[0]}", flush=True)
         print(f"scale {scale}  selection move  orvo-sudoku  {summary(select_ms)[0]}", flush=True)
         print(f"scale {scale}  Give up         orvo-sudoku  {summary(giveup_ms)[0]}", flush=True)
     finally:
@@ -300,7 +319,7 @@ def trace(scr, scale, name, fake):
             time.sleep(QUIET)
             before = os.path.getsize(out)
             if name == "orvo-sudoku":
-                scr.click(*target)
+                scr.click(*target, window=win)
             else:
                 scr.key(win, *target, ord("n"))
             time.sleep(QUIET)
