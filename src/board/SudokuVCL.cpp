@@ -146,7 +146,7 @@ void TSudokuCell::Render() {
         // Bounded: the marks alone make 512 looks per background, and at 2x each
         // look is 53 KiB. A game meets far fewer than 256; past that, start over.
         if (FBoard->FLooks.size() >= 256) FBoard->FLooks.clear();
-        FBoard->FLooks[*key] = FBitmap->Image().copy();
+        FBoard->FLooks[*key] = FBitmap->Image(); // shared until drawn on
     }
 }
 

@@ -319,7 +319,11 @@ bool TBitmap::CopyPixels(const QImage& image) {
         image.devicePixelRatio() != FImage.devicePixelRatio() ||
         image.bytesPerLine() != FImage.bytesPerLine())
         return false;
-    std::memcpy(FImage.bits(), image.constBits(), static_cast<std::size_t>(FImage.sizeInBytes()));
+    // Shared, not copied: a cell takes an image the board keeps for its look
+    // and usually only shows it; drawing on this bitmap copies it first.
+    FCanvas.SetDevice(nullptr);
+    FImage = image;
+    FCanvas.SetDevice(&FImage);
     return true;
 }
 

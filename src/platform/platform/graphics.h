@@ -165,8 +165,8 @@ class TBitmap {
     TCanvas& Canvas() { return FCanvas; }
     const QImage& Image() const { return FImage; }
     // Takes over the pixels of an image of the same size, format and ratio
-    // (what this bitmap's Image gave earlier); false, and nothing changes,
-    // for any other image.
+    // (what this bitmap's Image gave earlier), sharing them until either is
+    // drawn on; false, and nothing changes, for any other image.
     bool CopyPixels(const QImage& image);
     // Colour of one device pixel.
     TColor Pixel(std::int32_t x, std::int32_t y) const;
