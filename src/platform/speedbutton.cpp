@@ -3,7 +3,27 @@
 #include "platform/speedbutton.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <cmath>
+
+namespace {
+
+// The colour the window fills in under a button that is its direct child, or
+// an invalid colour where that is anything but one opaque colour. A copied
+// look starts from it, so its smoothed edges blend exactly as on the window.
+QColor WindowColourUnder(const QWidget& button) {
+    const QWidget* parent = button.parentWidget();
+    if (!parent || !parent->isWindow()) return {};
+    const QBrush& brush = parent->palette().brush(parent->backgroundRole());
+    if (brush.style() != Qt::SolidPattern || !brush.isOpaque()) return {};
+    return brush.color();
+}
+
+} // namespace
 
 void TSpeedButton::mousePressEvent(QMouseEvent* event) {
     setUpdatesEnabled(false);
@@ -32,4 +52,44 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
     const QPointer<TSpeedButton> alive(this);
     emit released();
     if (alive) emit clicked(false);
+}
+
+void TSpeedButton::paintEvent(QPaintEvent* event) {
+    const QColor under = WindowColourUnder(*this);
+    const qreal ratio = devicePixelRatioF();
+    // At a fractional scale the button may start between device pixels,
+    // where a copy would not land exactly as Qt's own paint does.
+    if (!under.isValid() || ratio != std::round(ratio)) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString key =
+        QStringLiteral("orvo-button|%1|%2|%3|%4x%5@%6|%7|%8|%9")
+            .arg(style()->name())
+            .arg(static_cast<unsigned>(option.state))
+            .arg(static_cast<unsigned>(option.features))
+            .arg(width())
+            .arg(height())
+            .arg(ratio)
+            .arg(option.text, font().key())
+            .arg(palette().cacheKey()) +
+        QStringLiteral("|%1|%2|%3|%4x%5")
+            .arg(under.rgba())
+            .arg(static_cast<int>(layoutDirection()))
+            .arg(option.icon.cacheKey())
+            .arg(option.iconSize.width())
+            .arg(option.iconSize.height());
+    QPixmap look;
+    if (!QPixmapCache::find(key, &look)) {
+        look = QPixmap(QSize(width(), height()) * ratio);
+        look.setDevicePixelRatio(ratio);
+        look.fill(under);
+        QStylePainter painter(&look, this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.end();
+        QPixmapCache::insert(key, look);
+    }
+    QPainter(this).drawPixmap(0, 0, look);
 }

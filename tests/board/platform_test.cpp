@@ -5,10 +5,12 @@
 #include "board_test_support.h"
 #include "platform/controls.h"
 #include "platform/graphics.h"
+#include "platform/speedbutton.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -291,4 +293,39 @@ TEST(Platform, ACanvasIsUnboundAfterAPaintThatThrows) {
     qInstallMessageHandler(previous);
     EXPECT_TRUE(control.attachedInPaint);
     EXPECT_FALSE(control.Attached());
+}
+
+// A button draws each look once and copies it after: every look must equal
+// what Qt's own button paints on the same window, the first time and when
+// copied. Also run on a 2x screen (the HiDpi CTest entry).
+TEST(Platform, ASpeedButtonLooksExactlyAsQtsOwnButton) {
+    QWidget ours, qts;
+    auto* speed = new TSpeedButton(QStringLiteral("ตรวจกระดาน"), &ours);
+    auto* plain = new QPushButton(QStringLiteral("ตรวจกระดาน"), &qts);
+    for (QWidget* window : {&ours, &qts})
+        window->resize(180, 80);
+    for (QPushButton* button : {static_cast<QPushButton*>(speed), plain}) {
+        button->setGeometry(20, 20, 133, 36);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+    }
+    const struct {
+        const char* name;
+        void (*set)(QPushButton*, bool);
+    } looks[] = {
+        {"raised", [](QPushButton*, bool) {}},
+        {"down", [](QPushButton* b, bool on) { b->setDown(on); }},
+        {"hovered", [](QPushButton* b, bool on) { b->setAttribute(Qt::WA_UnderMouse, on); }},
+        {"disabled", [](QPushButton* b, bool on) { b->setEnabled(!on); }},
+    };
+    const QRect area(10, 10, 153, 56);
+    for (const auto& look : looks) {
+        look.set(speed, true);
+        look.set(plain, true);
+        const QImage expected = qts.grab(area).toImage();
+        EXPECT_EQ(ours.grab(area).toImage(), expected) << look.name << ", drawn";
+        EXPECT_EQ(ours.grab(area).toImage(), expected) << look.name << ", copied";
+        look.set(speed, false);
+        look.set(plain, false);
+    }
 }

@@ -7,6 +7,8 @@
 // is painted on the next turn of the event loop (at once for a hand on the
 // mouse; skipped when the release is already waiting), and the raised look of
 // a click is painted with whatever its handler repaints, or on the next turn.
+// Each look is drawn once and then copied: shaping the caption is most of a
+// button's paint, and a click repaints the button twice.
 #pragma once
 
 #include <QPushButton>
@@ -18,4 +20,5 @@ class TSpeedButton : public QPushButton {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
