@@ -65,22 +65,21 @@ void TSpeedButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString key =
-        QStringLiteral("orvo-button|%1|%2|%3|%4x%5@%6|%7|%8|%9")
-            .arg(style()->name())
-            .arg(static_cast<unsigned>(option.state))
-            .arg(static_cast<unsigned>(option.features))
-            .arg(width())
-            .arg(height())
-            .arg(ratio)
-            .arg(option.text, font().key())
-            .arg(palette().cacheKey()) +
-        QStringLiteral("|%1|%2|%3|%4x%5")
-            .arg(under.rgba())
-            .arg(static_cast<int>(layoutDirection()))
-            .arg(option.icon.cacheKey())
-            .arg(option.iconSize.width())
-            .arg(option.iconSize.height());
+    const QString key = QStringLiteral("orvo-button|%1|%2|%3|%4x%5@%6|%7|%8|%9")
+                            .arg(style()->name())
+                            .arg(static_cast<unsigned>(option.state))
+                            .arg(static_cast<unsigned>(option.features))
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(option.text, font().key())
+                            .arg(palette().cacheKey()) +
+                        QStringLiteral("|%1|%2|%3|%4x%5")
+                            .arg(under.rgba())
+                            .arg(static_cast<int>(layoutDirection()))
+                            .arg(option.icon.cacheKey())
+                            .arg(option.iconSize.width())
+                            .arg(option.iconSize.height());
     QPixmap look;
     if (!QPixmapCache::find(key, &look)) {
         look = QPixmap(QSize(width(), height()) * ratio);
