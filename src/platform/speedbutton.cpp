@@ -65,21 +65,24 @@ void TSpeedButton::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString key = QStringLiteral("orvo-button|%1|%2|%3|%4x%5@%6|%7|%8|%9")
-                            .arg(style()->name())
-                            .arg(static_cast<unsigned>(option.state))
-                            .arg(static_cast<unsigned>(option.features))
-                            .arg(width())
-                            .arg(height())
-                            .arg(ratio)
-                            .arg(option.text, font().key())
-                            .arg(palette().cacheKey()) +
-                        QStringLiteral("|%1|%2|%3|%4x%5")
-                            .arg(under.rgba())
-                            .arg(static_cast<int>(layoutDirection()))
-                            .arg(option.icon.cacheKey())
-                            .arg(option.iconSize.width())
-                            .arg(option.iconSize.height());
+    // Everything the look depends on; the caption and font go last, joined
+    // as they are, so no text of theirs can read as another field.
+    const QString key = QStringList{QStringLiteral("orvo-button"),
+                                    style()->name(),
+                                    QString::number(option.state.toInt()),
+                                    QString::number(option.features.toInt()),
+                                    QString::number(width()),
+                                    QString::number(height()),
+                                    QString::number(ratio),
+                                    QString::number(palette().cacheKey()),
+                                    QString::number(under.rgba()),
+                                    QString::number(static_cast<int>(layoutDirection())),
+                                    QString::number(option.icon.cacheKey()),
+                                    QString::number(option.iconSize.width()),
+                                    QString::number(option.iconSize.height()),
+                                    font().key(),
+                                    option.text}
+                            .join(QChar(0x1f));
     QPixmap look;
     if (!QPixmapCache::find(key, &look)) {
         look = QPixmap(QSize(width(), height()) * ratio);
