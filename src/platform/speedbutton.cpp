@@ -13,11 +13,14 @@
 namespace {
 
 // The colour the window fills in under a button that is its direct child, or
-// an invalid colour where that is anything but one opaque colour. A copied
-// look starts from it, so its smoothed edges blend exactly as on the window.
+// an invalid colour where that is anything but one opaque colour (or the
+// button fills or styles its own background). A copied look starts from it,
+// so its smoothed edges blend exactly as on the window.
 QColor WindowColourUnder(const QWidget& button) {
     const QWidget* parent = button.parentWidget();
-    if (!parent || !parent->isWindow()) return {};
+    if (!parent || !parent->isWindow() || button.autoFillBackground() ||
+        button.testAttribute(Qt::WA_StyleSheet))
+        return {};
     const QBrush& brush = parent->palette().brush(parent->backgroundRole());
     if (brush.style() != Qt::SolidPattern || !brush.isOpaque()) return {};
     return brush.color();
