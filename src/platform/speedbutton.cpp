@@ -92,6 +92,10 @@ void TSpeedButton::paintEvent(QPaintEvent* event) {
         look.setDevicePixelRatio(ratio);
         look.fill(under);
         QStylePainter painter(&look, this);
+        // What a painter on the button itself starts with; on a pixmap it
+        // would start with the application's.
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
         painter.drawControl(QStyle::CE_PushButton, option);
         painter.end();
         QPixmapCache::insert(key, look);

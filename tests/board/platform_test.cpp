@@ -7,6 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/speedbutton.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -317,6 +318,13 @@ TEST(Platform, ASpeedButtonLooksExactlyAsQtsOwnButton) {
         {"down", [](QPushButton* b, bool on) { b->setDown(on); }},
         {"hovered", [](QPushButton* b, bool on) { b->setAttribute(Qt::WA_UnderMouse, on); }},
         {"disabled", [](QPushButton* b, bool on) { b->setEnabled(!on); }},
+        {"own font",
+         [](QPushButton* b, bool on) {
+             QFont bold = QApplication::font();
+             bold.setPixelSize(20);
+             bold.setBold(true);
+             b->setFont(on ? bold : QFont());
+         }},
     };
     const QRect area(10, 10, 153, 56);
     for (const auto& look : looks) {
