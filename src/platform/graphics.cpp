@@ -12,7 +12,6 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <tuple>
 
