@@ -34,9 +34,16 @@ constexpr std::int64_t kPlainGuesses = 60;
 // and far apart: SolveGrid's short search there runs out more often than not
 // and costs more than the exact tests it would spare, so it is skipped.
 constexpr std::int64_t kFewCountGuesses = 8;
+// SolveGrid's search with the counter's propagation is given this many
+// propagations before the count takes over: real puzzles, with one
+// completion or a few, need a handful; the rest are grids whose dead ends
+// that propagation does not see at once, where exact tests cost less.
+constexpr std::int64_t kPropagations = 20;
 
-// Real puzzles leave few boxes without a given and nearly all have exactly
-// one completion: the count decides them in microseconds. Grids with many
+// Real puzzles leave few boxes without a given and nearly all have one
+// completion or a few: SolveGrid's search pruned by the counter's
+// propagation decides them in microseconds, and only the rest are counted
+// (or, short of givens, searched as below). Grids with many
 // empty boxes, such as the seeded ones, or with fewer than 17 givens (none of
 // which has only one completion), nearly always have many, and SolveGrid's
 // own short search is cheaper there than a count that must find two before
@@ -98,6 +105,18 @@ bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
     std::int64_t countGuesses = INT64_MAX;
     bool completed = false;
     const bool countFirst = CountFirst(work);
+    if (countFirst) {
+        std::uint8_t first[81];
+        switch (detail::FirstInOrderPropagated(work, kPropagations, first)) {
+        case detail::TInOrder::kNone:
+            return false;
+        case detail::TInOrder::kFound:
+            std::memcpy(work, first, 81);
+            return true;
+        case detail::TInOrder::kGaveUp:
+            break;
+        }
+    }
     if (countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
     // Before SolveGrid's short search, the count's propagation alone, without
     // a guess (a fraction of a microsecond): on sparse grids it finds most
