@@ -43,13 +43,12 @@ constexpr std::int64_t kPropagations = 40;
 
 // Real puzzles leave few boxes without a given and nearly all have one
 // completion or a few: SolveGrid's search pruned by the counter's
-// propagation decides them in microseconds, and only the rest are counted
-// (or, short of givens, searched as below). Grids with many
-// empty boxes, such as the seeded ones, or with fewer than 17 givens (none of
-// which has only one completion), nearly always have many, and SolveGrid's
-// own short search is cheaper there than a count that must find two before
-// it hands over. Either order gives the same answer.
-bool CountFirst(const std::uint8_t work[81]) {
+// propagation decides them in microseconds, and only the rest are counted.
+// Grids with many empty boxes, such as the seeded ones, or with fewer than 17
+// givens (none of which has only one completion), nearly always have many,
+// and SolveGrid's own short search, which propagates nothing at a guess, is
+// cheaper there. Either order gives the same answer.
+bool PrunedFirst(const std::uint8_t work[81]) {
     std::uint16_t boxes = 0;
     int givens = 0;
     for (int i = 0; i < 81; ++i)
@@ -124,14 +123,14 @@ bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
     TWitnesses witnesses;
     std::int64_t countGuesses = INT64_MAX;
     bool completed = false;
-    const bool countFirst = CountFirst(work);
-    if (countFirst && AnsweredByPrunedSearch(work, completed)) return completed;
-    if (countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
+    const bool prunedFirst = PrunedFirst(work);
+    if (prunedFirst && AnsweredByPrunedSearch(work, completed)) return completed;
+    if (prunedFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
     // Before SolveGrid's short search, the count's propagation alone, without
     // a guess (a fraction of a microsecond): on sparse grids it finds most
     // of those without a completion, where the short search would run out.
     std::uint8_t only[81];
-    if (!countFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
+    if (!prunedFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
         case detail::TCompletionCount::kNone:
             return false;
         case detail::TCompletionCount::kOne:
@@ -155,8 +154,8 @@ bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
         if (found) std::memcpy(work, first, 81);
         return found;
     }
-    if (!countFirst && AnsweredByPrunedSearch(work, completed)) return completed;
-    if (!countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
+    if (!prunedFirst && AnsweredByPrunedSearch(work, completed)) return completed;
+    if (!prunedFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
     if (!detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
         return false;
     std::memcpy(work, first, 81);
