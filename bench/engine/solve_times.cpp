@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the engine tool's solve in-process, grid by grid: reads grid lines
 // from standard input and prints the median, mean and worst time per grid of
-// SolveGridBounded (what the tool runs) and of the completion count it starts
-// with, each the best of a few runs so that another process's time slice
+// SolveGridBounded (what the tool runs) and of the completion count it falls
+// back on, each the best of a few runs so that another process's time slice
 // counts less. Also how many grids had one, none or several completions, and
 // with --worst K the K grids the tool's solve took longest on.
 //

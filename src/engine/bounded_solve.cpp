@@ -34,14 +34,21 @@ constexpr std::int64_t kPlainGuesses = 60;
 // and far apart: SolveGrid's short search there runs out more often than not
 // and costs more than the exact tests it would spare, so it is skipped.
 constexpr std::int64_t kFewCountGuesses = 8;
+// SolveGrid's search pruned by the counter's propagation is given this many
+// propagations: real puzzles, with one completion or a few, and the grids
+// that SolveGrid's short search leaves need a handful; past it are grids
+// with dead ends that the propagation does not see at once, where the exact
+// tests cost less.
+constexpr std::int64_t kPropagations = 40;
 
-// Real puzzles leave few boxes without a given and nearly all have exactly
-// one completion: the count decides them in microseconds. Grids with many
-// empty boxes, such as the seeded ones, or with fewer than 17 givens (none of
-// which has only one completion), nearly always have many, and SolveGrid's
-// own short search is cheaper there than a count that must find two before
-// it hands over. Either order gives the same answer.
-bool CountFirst(const std::uint8_t work[81]) {
+// Real puzzles leave few boxes without a given and nearly all have one
+// completion or a few: SolveGrid's search pruned by the counter's
+// propagation decides them in microseconds, and only the rest are counted.
+// Grids with many empty boxes, such as the seeded ones, or with fewer than 17
+// givens (none of which has only one completion), nearly always have many,
+// and SolveGrid's own short search, which propagates nothing at a guess, is
+// cheaper there. Either order gives the same answer.
+bool PrunedFirst(const std::uint8_t work[81]) {
     std::uint16_t boxes = 0;
     int givens = 0;
     for (int i = 0; i < 81; ++i)
@@ -79,6 +86,25 @@ bool AnsweredByCount(std::uint8_t work[81], TWitnesses& witnesses, std::int64_t&
     return true; // the grid stays as it is
 }
 
+// SolveGrid's search pruned by the counter's propagation: true when it
+// finished within kPropagations, and completed tells whether work now holds
+// the completion; false, with work untouched, when it gave up.
+bool AnsweredByPrunedSearch(std::uint8_t work[81], bool& completed) {
+    std::uint8_t first[81];
+    switch (detail::FirstInOrderPropagated(work, kPropagations, first)) {
+    case detail::TInOrder::kNone:
+        completed = false;
+        return true;
+    case detail::TInOrder::kFound:
+        std::memcpy(work, first, 81);
+        completed = true;
+        return true;
+    case detail::TInOrder::kGaveUp:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 void SolveGridBounded(TGrid& grid) {
@@ -97,13 +123,14 @@ bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
     TWitnesses witnesses;
     std::int64_t countGuesses = INT64_MAX;
     bool completed = false;
-    const bool countFirst = CountFirst(work);
-    if (countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
+    const bool prunedFirst = PrunedFirst(work);
+    if (prunedFirst && AnsweredByPrunedSearch(work, completed)) return completed;
+    if (prunedFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
     // Before SolveGrid's short search, the count's propagation alone, without
     // a guess (a fraction of a microsecond): on sparse grids it finds most
     // of those without a completion, where the short search would run out.
     std::uint8_t only[81];
-    if (!countFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
+    if (!prunedFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
         case detail::TCompletionCount::kNone:
             return false;
         case detail::TCompletionCount::kOne:
@@ -115,9 +142,11 @@ bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
         }
     // Nearly every grid with a completion within easy reach (every seeded one
     // but about one in a thousand) is done within the limit by a search in
-    // SolveGrid's order without exact tests; only the rest pay for them,
-    // starting from the two completions the count found. Grids the count found two
-    // for at once go straight to the exact tests (see kFewCountGuesses).
+    // SolveGrid's order without exact tests; nearly all the rest by the same
+    // search pruned by the counter's propagation. Only what is left pays for
+    // exact tests, starting from the two completions the count found. Grids
+    // the count found two for at once go straight to the exact tests (see
+    // kFewCountGuesses).
     std::uint8_t first[81];
     bool found = false;
     if (countGuesses >= kFewCountGuesses &&
@@ -125,7 +154,8 @@ bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
         if (found) std::memcpy(work, first, 81);
         return found;
     }
-    if (!countFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
+    if (!prunedFirst && AnsweredByPrunedSearch(work, completed)) return completed;
+    if (!prunedFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
     if (!detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
         return false;
     std::memcpy(work, first, 81);

@@ -590,6 +590,48 @@ bool Start(const std::uint8_t grid[81], TState& s) {
     return last.ok;
 }
 
+// SearchInOrder's search from g, entering a branch only where the counter's
+// propagation from s, the state with g's guesses placed, meets no dead end.
+// s is propagated and still has empty cells.
+TInOrder SearchInOrderPropagated(TPlainGrid& g, const TState& s, std::int64_t& propagationsLeft,
+                                 std::uint8_t out[81]) {
+    if (!g.NakedSingles()) return TInOrder::kNone;
+    std::uint16_t digits = 0;
+    const int cell = g.GuessCell(digits);
+    if (cell < 0) {
+        std::memcpy(out, g.cells, 81);
+        return TInOrder::kFound;
+    }
+    const int band = cell / 27, pos = cell % 27;
+    if (!(s.empty[band] >> pos & 1u)) {
+        // Settled by the propagation: every other digit's branch is dead.
+        int d = 0;
+        while (!(s.filled[d][band] >> pos & 1u))
+            ++d;
+        if (!(digits >> (d + 1) & 1u)) return TInOrder::kNone;
+        g.Place(cell, d + 1);
+        return SearchInOrderPropagated(g, s, propagationsLeft, out);
+    }
+    for (; digits; digits &= static_cast<std::uint16_t>(digits - 1)) {
+        const int d = std::countr_zero(digits) - 1;
+        if (!(s.places[d][band] >> pos & 1u)) continue;
+        if (--propagationsLeft < 0) return TInOrder::kGaveUp;
+        TState next = s;
+        next.Place(d, band, pos);
+        if (!next.Propagate()) continue;
+        if (!(next.empty[0] | next.empty[1] | next.empty[2])) {
+            // The branch's only completion, so its first in any order.
+            next.WriteGrid(out);
+            return TInOrder::kFound;
+        }
+        TPlainGrid branch = g;
+        branch.Place(cell, d + 1);
+        const TInOrder result = SearchInOrderPropagated(branch, next, propagationsLeft, out);
+        if (result != TInOrder::kNone) return result;
+    }
+    return TInOrder::kNone;
+}
+
 } // namespace
 
 TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
@@ -623,6 +665,18 @@ bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, b
     const int result = SearchInOrder(plain, maxGuesses, out);
     found = result == 1;
     return result >= 0;
+}
+
+TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], std::int64_t maxPropagations,
+                                std::uint8_t out[81]) {
+    TState s;
+    if (!Start(grid, s)) return TInOrder::kNone;
+    if (!(s.empty[0] | s.empty[1] | s.empty[2])) { // the only completion
+        s.WriteGrid(out);
+        return TInOrder::kFound;
+    }
+    TPlainGrid plain(grid);
+    return SearchInOrderPropagated(plain, s, maxPropagations, out);
 }
 
 bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],

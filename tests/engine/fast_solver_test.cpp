@@ -327,15 +327,17 @@ TEST(CountCompletions, SeededGridsHaveMany) {
     }
 }
 
-// The two searches in SolveGrid's order, each on its own, against SolveGrid:
-// the one without exact tests wherever it finishes within its guesses, and
-// the walk with exact tests both without a known completion and from those
-// the count found. Seeded grids (long walks, most digits tested), minimal
-// puzzles less a given (few completions, far apart) and sparse random cuts.
-TEST(SearchInOrder, BothGiveSolveGridsAnswer) {
+// The searches in SolveGrid's order, each on its own, against SolveGrid:
+// the one without exact tests wherever it finishes within its guesses, the
+// same pruned by the counter's propagation wherever it finishes within its
+// propagations (the tool's few and many), and the walk with exact tests both
+// without a known completion and from those the count found. Seeded grids
+// (long walks, most digits tested), minimal puzzles less a given (few
+// completions, far apart) and sparse random cuts.
+TEST(SearchInOrder, AllGiveSolveGridsAnswer) {
     engine::TFixedRandom seeding(25);
     std::mt19937_64 rng(25);
-    int searched = 0, walked = 0, none = 0;
+    int searched = 0, walked = 0, none = 0, pruned = 0, prunedGaveUp = 0;
     const auto check = [&](const engine::TGrid& grid) {
         SCOPED_TRACE(Text(grid));
         engine::TGrid plain = grid;
@@ -351,6 +353,22 @@ TEST(SearchInOrder, BothGiveSolveGridsAnswer) {
                 ASSERT_EQ(Text(FromCells(out)), Text(plain));
             }
             ++searched;
+        }
+        for (const std::int64_t propagations : {20, 100'000}) {
+            switch (engine::detail::FirstInOrderPropagated(cells, propagations, out)) {
+            case engine::detail::TInOrder::kNone:
+                ASSERT_FALSE(stats.solved);
+                ++pruned;
+                break;
+            case engine::detail::TInOrder::kFound:
+                ASSERT_TRUE(stats.solved);
+                ASSERT_EQ(Text(FromCells(out)), Text(plain));
+                ++pruned;
+                break;
+            case engine::detail::TInOrder::kGaveUp:
+                ++prunedGaveUp;
+                break;
+            }
         }
         const int knownCount =
             CountCompletions(cells, known[0], known[1]) == TCompletionCount::kMany ? 2 : 0;
@@ -398,6 +416,9 @@ TEST(SearchInOrder, BothGiveSolveGridsAnswer) {
     EXPECT_GT(searched, 350);
     EXPECT_GT(walked, 350);
     EXPECT_GT(none, 15);
+    // Both ways out of the short one are taken, and the long one nearly always finishes.
+    EXPECT_GT(prunedGaveUp, 10);
+    EXPECT_GT(pruned, 700);
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 // order does not matter: every exact method finds that one, so it is the
 // completion SolveGrid reaches first. Most real puzzles are made to have
 // exactly one, and on them SolveGrid's passes guess far more than a search
-// that looks for hidden singles too. So the tool asks this counter first:
-// one completion is its answer, none leaves the grid unchanged, and only with
+// that looks for hidden singles too. So the tool leans on this counter: one
+// completion is its answer, none leaves the grid unchanged, and only with
 // two or more does SolveGrid's own order decide (SolveGridBounded's search).
+// On real puzzles it uses the counter's propagation alone at first, to cut
+// SolveGrid's own search short (FirstInOrderPropagated).
 //
 // The counter keeps, for each digit, a bit mask of the cells where it may
 // still go; fills naked singles (a cell with one candidate left) and hidden
@@ -69,5 +71,16 @@ bool SearchInOrderWithin(const std::uint8_t grid[81], std::int64_t maxGuesses, b
 // out; false when the grid has none (out is not written).
 bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
                             int knownCount, std::uint8_t out[81]);
+
+// SolveGrid's first completion by that search (SearchInOrderWithin's),
+// entering a guess's branch only when the counter's propagation with the
+// guesses so far finds no dead end there: a dead branch brings SolveGrid
+// back to the same grid with nothing, so it reaches the same completion.
+// Where a branch is left with one completion, that is the one. kFound with
+// it in out; kNone when the grid has none; kGaveUp (out not written) when it
+// would take more than maxPropagations propagations.
+enum class TInOrder { kNone, kFound, kGaveUp };
+TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], std::int64_t maxPropagations,
+                                std::uint8_t out[81]);
 
 } // namespace engine::detail
