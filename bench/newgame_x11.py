@@ -17,6 +17,7 @@ activates it and its focused control draws its focus ring a frame later.
 Then each program runs once more behind xtrace, which counts the X requests
 one New game sends and the replies it waits for.
 """
+import contextlib
 import os
 import re
 import select
@@ -275,6 +276,13 @@ def count_lines(path, start):
     return requests, replies
 
 
+def free_display(n):
+    """The first display number from n that no server or tracer holds."""
+    while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+        n += 1
+    return n
+
+
 def traced(scr, scale, name, fake):
     """Requests and replies of one program's New game, behind xtrace."""
     try:
@@ -295,13 +303,19 @@ def trace(scr, scale, name, fake):
         stderr=subprocess.DEVNULL, start_new_session=True)
     counts = []
     try:
-        # The traced program is the tracer's child.
+        # The traced program is the tracer's child that runs it: xtrace may
+        # have other children for a moment, and a child before its exec still
+        # runs xtrace.
         child = None
         for _ in range(100):
             found = subprocess.run(["pgrep", "-P", str(tracer.pid)], capture_output=True,
                                    text=True).stdout.split()
-            if found:
-                child = int(found[0])
+            for pid in found:
+                with contextlib.suppress(OSError):
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        if f.read().split(b"\0")[0].decode() == cmd[0]:
+                            child = int(pid)
+            if child is not None:
                 break
             time.sleep(0.1)
         if child is None:
@@ -328,6 +342,10 @@ def trace(scr, scale, name, fake):
         os.killpg(tracer.pid, signal.SIGTERM)
         tracer.wait(timeout=10)
         os.unlink(out)
+        # xtrace leaves its socket behind; a later tracer on the same
+        # number could not listen there, and its program found no server.
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(f"/tmp/.X11-unix/X{fake}")
     reqs = sorted(c[0] for c in counts)
     reps = sorted(c[1] for c in counts)
     print(f"scale {scale}  New game  {name:12s} X requests {reqs}  replies waited for {reps}",
@@ -342,8 +360,8 @@ def main():
     for scale in SCALES:
         timing(scr, scale)
         # A display number of their own each: a tracer's socket may outlive it.
-        traced(scr, scale, "orvo-sudoku", base + 30 + 2 * scale)
-        traced(scr, scale, "sgt-solo", base + 31 + 2 * scale)
+        traced(scr, scale, "orvo-sudoku", free_display(base + 30 + 2 * scale))
+        traced(scr, scale, "sgt-solo", free_display(base + 31 + 2 * scale))
 
 
 if __name__ == "__main__":
