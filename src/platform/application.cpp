@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -207,6 +209,26 @@ class TScreenCentring : public QObject {
     QElapsedTimer FSinceShown;
 };
 
+// Qt indents a message that has no icon: a spacer stands where the icon
+// would, beside the text. Without it the text spans the box as the buttons
+// do, with the box's own margin on either side.
+void EvenTextMargins(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (box.icon() != QMessageBox::NoIcon || !grid || !label || grid->indexOf(label) < 0) return;
+    int row, column, rows, columns;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        if (QSpacerItem* spacer = grid->itemAt(i)->spacerItem(); spacer && column == 0) {
+            grid->removeItem(spacer);
+            delete spacer;
+        }
+    }
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    grid->addWidget(label, row, 0, rows, grid->columnCount());
+}
+
 // Placement is the compositor's: no program positions its own windows.
 bool CompositorPlaces() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -276,8 +298,8 @@ TSession CurrentSession() {
     session.qt = QVersionNumber::fromString(QLatin1String(qVersion()));
     session.qpaPlatform = qgetenv("QT_QPA_PLATFORM");
     session.currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                      qgetenv("XDG_SESSION_TYPE") == "wayland";
+    session.wayland =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     session.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     return session;
 }
@@ -298,7 +320,8 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
     // player's language, no picture.
     ok->setText(TApplication::OkText());
     ok->setIcon(QIcon());
-    // A text to read, not to select: no context menu of Qt's own.
+    EvenTextMargins(box);
+    // A text to read, not to select, under every style.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
     // Newer screen readers (Orca 47) speak a message box by its title and its
     // focused button only; the button carries the message so it is heard.

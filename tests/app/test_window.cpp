@@ -19,6 +19,7 @@
 
 #include "Unit1.h"
 #include "board_test_support.h"
+#include "platform/application.h"
 
 #include <algorithm>
 #include <functional>
@@ -492,6 +493,35 @@ TEST_F(WindowTest, TitleLabelsLayTheirTextOutFromTheTop) {
         // bar's colour is left above them.
         EXPECT_GE(above, 1) << "the text is cut off at the top of the bar";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The window system path the game asks Qt for: X11 (XWayland) only on
+// GNOME's Wayland with a Qt whose own decorations offer to maximise the fixed
+// window, and never against the player's choice.
+TEST(WindowSystemPath, X11OnlyWhereQtsWaylandDecorationsCannotKeepTheWindowFixed) {
+    const QVersionNumber qt64(6, 4, 2), qt68(6, 8, 2);
+    const struct {
+        const char* what;
+        TSession session;
+        QByteArray platform;
+    } cases[] = {
+        {"GNOME on Wayland, Qt 6.4", {qt64, {}, "GNOME", true, true}, "xcb"},
+        {"a GNOME flavour on Wayland, Qt 6.4", {qt64, {}, "ubuntu:GNOME", true, true}, "xcb"},
+        {"GNOME on Wayland, Qt 6.5", {QVersionNumber(6, 5), {}, "GNOME", true, true}, {}},
+        {"GNOME on Wayland, Qt 6.8", {qt68, {}, "GNOME", true, true}, {}},
+        {"GNOME on Wayland without XWayland", {qt64, {}, "GNOME", true, false}, {}},
+        {"GNOME on Wayland, the player chose Wayland", {qt64, "wayland", "GNOME", true, true}, {}},
+        {"GNOME on Xorg", {qt64, {}, "GNOME", false, true}, {}},
+        {"KDE on Wayland (server-side decorations)", {qt64, {}, "KDE", true, true}, {}},
+        {"sway", {qt64, {}, "sway", true, true}, {}},
+        {"no desktop named", {qt64, {}, {}, true, true}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtPlatformFor(c.session), c.platform) << c.what;
 }
 
 } // namespace

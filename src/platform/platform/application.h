@@ -40,11 +40,11 @@ class TApplication : public QApplication {
 
 // What of the session decides the window system path (see QtPlatformFor).
 struct TSession {
-    QVersionNumber qt;            // the Qt the game runs on
-    QByteArray qpaPlatform;       // QT_QPA_PLATFORM as the player set it
-    QByteArray currentDesktop;    // XDG_CURRENT_DESKTOP, a colon-separated list
-    bool wayland = false;         // a Wayland display to connect to
-    bool x11 = false;             // an X display (XWayland) to connect to
+    QVersionNumber qt;         // the Qt the game runs on
+    QByteArray qpaPlatform;    // QT_QPA_PLATFORM as the player set it
+    QByteArray currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
+    bool wayland = false;      // a Wayland display to connect to
+    bool x11 = false;          // an X display (XWayland) to connect to
 };
 
 // The platform plugin the game asks Qt for in that session, or nothing for
