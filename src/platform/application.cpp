@@ -147,20 +147,26 @@ class TScreenCentring : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != FWindow) return false;
-        if (event->type() == QEvent::Show) {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Resize) return false;
+        QWindow* handle = FWindow->windowHandle();
+        if (watched == FWindow && event->type() == QEvent::Show && handle) {
             const auto manager = TXWindowManager::Of(FWindow);
             if (manager && manager->Running()) {
-                FAhead = manager->FrameAhead().value_or(QMargins());
-                FSinceShown.start();
-                FPoll.start();
+                // The frame is asked for once the widget has taken its size,
+                // just before the window is mapped (its window's own show).
+                handle->installEventFilter(this);
             } else {
                 // No frame is coming: once shown, the client area is where it stays.
                 QTimer::singleShot(0, this, &TScreenCentring::Finish);
             }
         }
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            Centre(); // the size may settle while the window is being shown
+        if (watched == handle && event->type() == QEvent::Show) {
+            handle->removeEventFilter(this);
+            FAhead = TXWindowManager::Of(FWindow)->FrameAhead().value_or(QMargins());
+            FSinceShown.start();
+            FPoll.start();
+        }
+        Centre(); // the size may settle while the window is being shown
         return false;
     }
 
@@ -196,6 +202,7 @@ class TScreenCentring : public QObject {
     void Finish() {
         FPoll.stop();
         FWindow->removeEventFilter(this);
+        if (QWindow* handle = FWindow->windowHandle()) handle->removeEventFilter(this);
         deleteLater();
     }
 

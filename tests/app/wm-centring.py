@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Under a window manager, the window and both verdict boxes sit centred on the
-screen with their frames (title bar and borders), not only their client areas.
+screen with their frames (title bar and borders), not only their client areas,
+from the moment they are mapped: the first place the player sees is the last.
 
 Run under Xvfb (the CTest entry wm_centring): starts openbox, then the game; reads
 each window's frame from _NET_FRAME_EXTENTS, which the manager sets on the
@@ -12,7 +13,7 @@ import subprocess
 import sys
 import time
 
-from Xlib import display
+from Xlib import X, display
 
 from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run, start_openbox, wait_for,
                       windows_of)
@@ -21,6 +22,49 @@ GAME = sys.argv[1]
 D = display.Display()
 ROOT = D.screen().root
 SW, SH = D.screen().width_in_pixels, D.screen().height_in_pixels
+# Every map and move of a window on the root (the frames the manager makes),
+# as (window id, kind, x, y), in the order the server made them.
+ROOT.change_attributes(event_mask=X.SubstructureNotifyMask)
+SEEN = []
+
+
+def take_events():
+    while D.pending_events():
+        e = D.next_event()
+        if e.type == X.MapNotify:
+            SEEN.append((e.window.id, "map", None, None))
+        elif e.type == X.ConfigureNotify:
+            SEEN.append((e.window.id, "move", e.x, e.y))
+
+
+def top_of(wid):
+    """The window on the root that holds the window: its frame, or itself."""
+    win = D.create_resource_object("window", wid)
+    while True:
+        parent = win.query_tree().parent
+        if parent.id == ROOT.id:
+            return win.id
+        win = parent
+
+
+def check_never_moved_once_mapped(name, wid):
+    """The frame's place when it was mapped is the one it has now."""
+    take_events()
+    top = top_of(wid)
+    place, places = None, None
+    for window, kind, x, y in SEEN:
+        if window != top:
+            continue
+        if kind == "map":
+            places = [place]
+        else:
+            place = (x, y)
+            if places is not None:
+                places.append(place)
+    if places is None:
+        fail(f"{name}: its mapping was not seen")
+    if len(set(places)) > 1:
+        fail(f"{name}: moved after it was mapped: {places}")
 
 
 def frame_of(wid):
@@ -54,6 +98,7 @@ def check_centred(name, wid):
     last = [None]
 
     def now_centred():
+        take_events()
         last[0] = frame_of(wid)
         return last[0] is not None and centred(last[0])
 
@@ -67,6 +112,7 @@ def check_centred(name, wid):
                  f"on {SW}x{SH}")
         time.sleep(0.05)
     x, y, w, h, extents = last[0]
+    check_never_moved_once_mapped(name, wid)
     if extents[2] == 0:
         fail(f"{name}: the window manager gave it no title bar: {extents}")
     for _ in range(10):
