@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,7 @@
 #include "platform/application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -470,6 +473,65 @@ TEST_F(WindowTest, AClickReachesTheScreenInOnePaint) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(b->isDown());
         EXPECT_TRUE(ShownAsItDraws(b)) << "released off the button";
+    }
+}
+
+// The level box as the form lays it out, under each style and scale: the
+// frame's top line runs through the middle of the title, and the three radio
+// buttons stand inside the frame, below that line and clear of the title.
+TEST_F(WindowTest, LevelBoxHoldsTheChoicesInsideTheFrameBelowTheTitle) {
+    QStringList styles{QStringLiteral("Fusion"), QStringLiteral("Windows")};
+    if (QStyleFactory::keys().contains(QStringLiteral("Breeze"), Qt::CaseInsensitive))
+        styles << QStringLiteral("Breeze");
+    QGroupBox* box = form->GroupBox1;
+    const QColor background = box->palette().color(QPalette::Window);
+    for (const QString& name : styles) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_TRUE(style) << name.toStdString();
+        box->setStyle(style.get());
+        for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+            SCOPED_TRACE(name.toStdString() + " at scale " + std::to_string(scale));
+            QImage shot((QSizeF(box->size()) * scale).toSize(), QImage::Format_RGB32);
+            shot.setDevicePixelRatio(scale);
+            shot.fill(background);
+            box->render(&shot);
+            shot.setDevicePixelRatio(1);
+            auto differs = [&](int x, int y) { return QColor(shot.pixel(x, y)) != background; };
+            auto device = [scale](qreal logical) { return int(std::floor(logical * scale)); };
+            // The title's ink: dark pixels above the radio buttons, left of
+            // the box's middle.
+            const int buttonsTop = device(form->RadioButton3->y());
+            QRect title;
+            for (int y = 0; y < buttonsTop; ++y)
+                for (int x = 0; x < shot.width() * 3 / 4; ++x)
+                    if (qGray(shot.pixel(x, y)) < 96) title |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(title.isEmpty()) << "no title";
+            // The frame's top line: the first row drawn right across, right of the title.
+            int line = -1;
+            for (int y = 0; y < shot.height() && line < 0; ++y) {
+                int drawn = 0;
+                const int from = title.right() + device(6), to = shot.width() - device(6);
+                for (int x = from; x < to; ++x)
+                    drawn += differs(x, y);
+                if (to > from && drawn >= (to - from) * 9 / 10) line = y;
+            }
+            ASSERT_GE(line, 0) << "no frame line right of the title";
+            EXPECT_NEAR(line, (title.top() + title.bottom()) / 2.0, 2 * scale)
+                << "title ink rows " << title.top() << ".." << title.bottom() << ", frame line "
+                << line;
+            for (QRadioButton* b : {form->RadioButton1, form->RadioButton2, form->RadioButton3}) {
+                const QRect at(device(b->x()), device(b->y()), device(b->width()),
+                               device(b->height()));
+                EXPECT_GT(at.top(), line) << b->objectName().toStdString() << " crosses the frame";
+                EXPECT_GT(at.top(), title.bottom())
+                    << b->objectName().toStdString() << " reaches into the title";
+                EXPECT_LT(at.bottom(), shot.height() - 1) << b->objectName().toStdString();
+            }
+            if (qEnvironmentVariableIsSet("ORVO_LEVEL_BOX_PICTURES"))
+                shot.save(qEnvironmentVariable("ORVO_LEVEL_BOX_PICTURES") +
+                          QStringLiteral("/%1-%2.png").arg(name).arg(scale));
+        }
+        box->setStyle(nullptr);
     }
 }
 
