@@ -86,6 +86,16 @@ class TXWindowManager {
         return std::nullopt;
     }
 
+    // A compositing manager draws the screen: a window it is told to show
+    // fully transparent is not seen.
+    bool Compositing() const {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            FConnection, xcb_get_selection_owner(FConnection, Atom("_NET_WM_CM_S0")), nullptr);
+        const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+        free(reply);
+        return owned;
+    }
+
   private:
     TXWindowManager(xcb_connection_t* connection, xcb_window_t window)
         : FConnection(connection), FWindow(window) {
@@ -139,6 +149,8 @@ class TScreenCentring : public QObject {
             if (Framed()) {
                 Centre();
                 Finish();
+            } else if (FHidden && FSinceShown.hasExpired(kHiddenMs)) {
+                Reveal(); // the frame is late: better a move than no window
             } else if (FSinceShown.hasExpired(kFrameWaitMs)) {
                 Finish(); // no frame is coming
             }
@@ -162,7 +174,16 @@ class TScreenCentring : public QObject {
         }
         if (watched == handle && event->type() == QEvent::Show) {
             handle->removeEventFilter(this);
-            FAhead = TXWindowManager::Of(FWindow)->FrameAhead().value_or(QMargins());
+            const auto manager = TXWindowManager::Of(FWindow);
+            const auto ahead = manager->FrameAhead();
+            FAhead = ahead.value_or(QMargins());
+            // A manager that does not tell the frame ahead (KWin) frames the
+            // window where the client area was placed; until it is moved to
+            // its place the window is kept from view, where a compositor can.
+            if (!ahead && manager->Compositing()) {
+                FWindow->setWindowOpacity(0);
+                FHidden = true;
+            }
             FSinceShown.start();
             FPoll.start();
         }
@@ -199,7 +220,13 @@ class TScreenCentring : public QObject {
         if (geometry != FWindow->geometry()) FWindow->setGeometry(geometry);
     }
 
+    void Reveal() {
+        if (FHidden) FWindow->setWindowOpacity(1);
+        FHidden = false;
+    }
+
     void Finish() {
+        Reveal();
         FPoll.stop();
         FWindow->removeEventFilter(this);
         if (QWindow* handle = FWindow->windowHandle()) handle->removeEventFilter(this);
@@ -209,9 +236,12 @@ class TScreenCentring : public QObject {
     // How long to wait for the window manager's frame: on a loaded machine
     // it can come seconds after the window is shown.
     static constexpr qint64 kFrameWaitMs = 30000;
+    // How long a window is kept from view at most while its frame is awaited.
+    static constexpr qint64 kHiddenMs = 1000;
 
     QWidget* FWindow;
     QMargins FAhead; // the frame the manager told before the window was mapped
+    bool FHidden = false;
     QTimer FPoll;
     QElapsedTimer FSinceShown;
 };

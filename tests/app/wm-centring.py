@@ -4,7 +4,12 @@
 screen with their frames (title bar and borders), not only their client areas,
 from the moment they are mapped: the first place the player sees is the last.
 
-Run under Xvfb (the CTest entry wm_centring): starts openbox, then the game; reads
+Run under Xvfb (the CTest entry wm_centring):
+
+    wm-centring.py GAME [WINDOW MANAGER COMMAND...]
+
+starts the window manager (openbox unless another command is given, e.g.
+kwin_x11, xfwm4, marco), then the game; reads
 each window's frame from _NET_FRAME_EXTENTS, which the manager sets on the
 window it frames. Exits non-zero on the first check that fails.
 """
@@ -15,25 +20,27 @@ import time
 
 from Xlib import X, display
 
-from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run, start_openbox, wait_for,
-                      windows_of)
+from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run, start_openbox,
+                      start_window_manager, wait_for, windows_of)
 
 GAME = sys.argv[1]
+WM = sys.argv[2:]
 D = display.Display()
 ROOT = D.screen().root
 SW, SH = D.screen().width_in_pixels, D.screen().height_in_pixels
-# Every map and move of a window on the root (the frames the manager makes),
-# as (window id, kind, x, y), in the order the server made them.
+# Every creation, map and move of a window on the root (the frames the
+# manager makes), as (window id, kind, x, y), in the order the server made them.
 ROOT.change_attributes(event_mask=X.SubstructureNotifyMask)
 SEEN = []
 
 
 def take_events():
+    D.sync()  # a round trip: every event the server sent before it is read
     while D.pending_events():
         e = D.next_event()
         if e.type == X.MapNotify:
             SEEN.append((e.window.id, "map", None, None))
-        elif e.type == X.ConfigureNotify:
+        elif e.type in (X.CreateNotify, X.ConfigureNotify):
             SEEN.append((e.window.id, "move", e.x, e.y))
 
 
@@ -48,7 +55,10 @@ def top_of(wid):
 
 
 def check_never_moved_once_mapped(name, wid):
-    """The frame's place when it was mapped is the one it has now."""
+    """The frame's place when it was mapped is the only one it has had since.
+    (A window manager that does not tell a frame ahead, such as KWin, moves
+    it once; the game keeps it transparent meanwhile where a compositor runs,
+    which this does not see.)"""
     take_events()
     top = top_of(wid)
     place, places = None, None
@@ -59,11 +69,11 @@ def check_never_moved_once_mapped(name, wid):
             places = [place]
         else:
             place = (x, y)
-            if places is not None:
+            if places is not None and places[-1] != place:
                 places.append(place)
     if places is None:
         fail(f"{name}: its mapping was not seen")
-    if len(set(places)) > 1:
+    if len(places) > 1:
         fail(f"{name}: moved after it was mapped: {places}")
 
 
@@ -124,7 +134,8 @@ def check_centred(name, wid):
 
 def answer_verdict(proc, main, name):
     click(main, 626, 179)  # Check board
-    box = wait_for("the verdict box", lambda: [w for w in windows_of(proc) if w != main])[0]
+    box = wait_for("the verdict box", lambda: [w for w in windows_of(proc) if w != main],
+                   pump=take_events)[0]
     check_centred(name, box)
     # Enter reaches the box once the manager has given it the focus; on a
     # loaded machine that can take longer than xdotool waits, so ask again.
@@ -140,11 +151,12 @@ def answer_verdict(proc, main, name):
 
 
 def main():
-    wm = start_openbox(D)
+    wm = start_window_manager(D, WM) if WM else start_openbox(D)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     proc = subprocess.Popen([GAME], env=env)
     try:
-        main_wid = wait_for("the main window", lambda: windows_of(proc, CAPTION))[0]
+        main_wid = wait_for("the main window", lambda: windows_of(proc, CAPTION),
+                            pump=take_events)[0]
         check_centred("main window", main_wid)
         answer_verdict(proc, main_wid, "verdict box before a game")
         click(main_wid, 626, 102)  # New game

@@ -101,14 +101,19 @@ def close_window(d, wid):
     d.flush()
 
 
-def start_openbox(d):
-    """openbox on the display, once it manages windows; the caller ends it."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+def start_window_manager(d, command):
+    """The window manager command on the display, once it manages windows (it
+    names its check window on the root); the caller ends it."""
+    wm = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     root = d.screen().root
     check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
-    wait_for("openbox", lambda: root.get_full_property(check, X.AnyPropertyType) is not None)
+    wait_for(command[0], lambda: root.get_full_property(check, X.AnyPropertyType) is not None)
     return wm
+
+
+def start_openbox(d):
+    """openbox on the display, once it manages windows; the caller ends it."""
+    return start_window_manager(d, ["openbox", "--sm-disable"])
 
 
 def frame_extents(d, win):
