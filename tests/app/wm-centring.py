@@ -21,7 +21,7 @@ import time
 from Xlib import X, display
 
 from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run, start_openbox,
-                      start_window_manager, wait_for, windows_of)
+                      start_window_manager, transient_for, wait_for, windows_of)
 
 GAME = sys.argv[1]
 WM = sys.argv[2:]
@@ -134,19 +134,22 @@ def check_centred(name, wid):
 
 def answer_verdict(proc, main, name):
     click(main, 626, 179)  # Check board
-    box = wait_for("the verdict box", lambda: [w for w in windows_of(proc) if w != main],
-                   pump=take_events)[0]
+    # The box is the game window's dialog (a window manager's own windows
+    # may pass for the game's).
+    box = wait_for("the verdict box, a dialog of the game's window", lambda: [
+        w for w in windows_of(proc) if w != main and transient_for(D, w) == main],
+        pump=take_events)[0]
     check_centred(name, box)
     # Enter reaches the box once the manager has given it the focus; on a
     # loaded machine that can take longer than xdotool waits, so ask again.
     end = time.time() + LIMIT
-    while windows_of(proc) != [main]:
+    while box in windows_of(proc):
         if time.time() > end:
             fail(f"{name}: did not close on Enter")
         run("xdotool", "windowactivate", "--sync", str(box), check=False)
         run("xdotool", "key", "Return", check=False)
         gone = time.time() + 2.0
-        while windows_of(proc) != [main] and time.time() < gone:
+        while box in windows_of(proc) and time.time() < gone:
             time.sleep(0.05)
 
 
