@@ -146,11 +146,14 @@ class TScreenCentring : public QObject {
         window->installEventFilter(this);
         FPoll.setInterval(20);
         connect(&FPoll, &QTimer::timeout, this, [this] {
+            const QWindow* handle = FWindow->windowHandle();
             if (Framed()) {
                 Centre();
                 Finish();
             } else if (FHidden && FSinceShown.hasExpired(kHiddenMs)) {
                 Reveal(); // the frame is late: better a move than no window
+            } else if (handle && handle->isExposed() && ++FPollsExposed > kPollsExposed) {
+                Finish(); // a manager frames a window before it maps it: none came
             } else if (FSinceShown.hasExpired(kFrameWaitMs)) {
                 Finish(); // no frame is coming
             }
@@ -236,12 +239,16 @@ class TScreenCentring : public QObject {
     // How long to wait for the window manager's frame: on a loaded machine
     // it can come seconds after the window is shown.
     static constexpr qint64 kFrameWaitMs = 30000;
+    // Polls once the window is on the screen, for a manager that frames it
+    // to tell the frame (some set it just after mapping it).
+    static constexpr int kPollsExposed = 5;
     // How long a window is kept from view at most while its frame is awaited.
     static constexpr qint64 kHiddenMs = 1000;
 
     QWidget* FWindow;
     QMargins FAhead; // the frame the manager told before the window was mapped
     bool FHidden = false;
+    int FPollsExposed = 0;
     QTimer FPoll;
     QElapsedTimer FSinceShown;
 };
@@ -265,6 +272,10 @@ void EvenTextMargins(QMessageBox& box) {
     grid->removeWidget(label);
     grid->addWidget(label, row, 0, rows, grid->columnCount());
 }
+
+// How long after the game took the focus from its verdict box the box is
+// shown anew (see ShowMessage).
+constexpr int kReopenAfterMs = 150;
 
 // Placement is the compositor's: no program positions its own windows.
 bool CompositorPlaces() {
@@ -365,5 +376,33 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
     ok->setAccessibleDescription(text);
     // Centred on the screen rather than on its parent.
     CentreOnScreen(&box);
-    box.exec();
+    // A compositor that does not keep a dialog above its parent (sway, also
+    // for X11 programs) gives the game the focus and raises it over the box
+    // when the game is clicked, and the box, still modal, is lost behind it.
+    // Window managers that keep the focus on a modal dialog never do. Shown
+    // anew, the box is a new window on top with the focus. Not at once: the
+    // click that moved the focus is still on its way, and must meet the
+    // modal box, not the game.
+    bool reopen = false;
+    QTimer later;
+    later.setSingleShot(true);
+    later.setInterval(kReopenAfterMs);
+    QObject::connect(&later, &QTimer::timeout, &box, [&box, &reopen] {
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (box.isVisible() && focus && focus != box.windowHandle()) {
+            reopen = true;
+            box.hide(); // ends exec
+        }
+    });
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, &box, [&box, &later](QWindow* focus) {
+            if (focus && focus != box.windowHandle() &&
+                QGuiApplication::modalWindow() == box.windowHandle())
+                later.start();
+        });
+    do {
+        reopen = false;
+        box.exec();
+    } while (reopen);
+    QObject::disconnect(watch);
 }
