@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,6 +86,15 @@ class TXWindowManager {
             QThread::msleep(1);
         } while (!since.hasExpired(kFrameAheadWaitMs));
         return std::nullopt;
+    }
+
+    // The X input focus is on the window.
+    bool HasFocus() const {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr);
+        const bool focused = reply && reply->focus == FWindow;
+        free(reply);
+        return focused;
     }
 
     // A compositing manager draws the screen: a window it is told to show
@@ -273,6 +284,29 @@ void EvenTextMargins(QMessageBox& box) {
     grid->addWidget(label, row, 0, rows, grid->columnCount());
 }
 
+// Tells when the X server gives a window the focus: Qt passes the focus of a
+// window that a modal dialog blocks on to the dialog, and reports nothing.
+class TXFocusWatch : public QAbstractNativeEventFilter {
+  public:
+    TXFocusWatch(WId window, std::function<void()> focused)
+        : FWindow(xcb_window_t(window)), FFocused(std::move(focused)) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_IN) return false;
+        const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (in->event == FWindow && in->mode == XCB_NOTIFY_MODE_NORMAL &&
+            in->detail != XCB_NOTIFY_DETAIL_POINTER)
+            FFocused();
+        return false;
+    }
+
+  private:
+    xcb_window_t FWindow;
+    std::function<void()> FFocused;
+};
+
 // How long after the game took the focus from its verdict box the box is
 // shown anew (see ShowMessage).
 constexpr int kReopenAfterMs = 150;
@@ -388,8 +422,10 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
     later.setSingleShot(true);
     later.setInterval(kReopenAfterMs);
     QObject::connect(&later, &QTimer::timeout, &box, [&box, &reopen] {
-        QWindow* focus = QGuiApplication::focusWindow();
-        if (box.isVisible() && focus && focus != box.windowHandle()) {
+        const auto x11 = TXWindowManager::Of(&box);
+        const QWindow* focus = QGuiApplication::focusWindow();
+        const bool lost = x11 ? !x11->HasFocus() : focus && focus != box.windowHandle();
+        if (box.isVisible() && lost) {
             reopen = true;
             box.hide(); // ends exec
         }
@@ -400,9 +436,15 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
                 QGuiApplication::modalWindow() == box.windowHandle())
                 later.start();
         });
+    std::optional<TXFocusWatch> xFocus;
+    if (owner && qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xFocus.emplace(owner->winId(), [&later] { later.start(); });
+        qApp->installNativeEventFilter(&*xFocus);
+    }
     do {
         reopen = false;
         box.exec();
     } while (reopen);
     QObject::disconnect(watch);
+    if (xFocus) qApp->removeNativeEventFilter(&*xFocus);
 }
