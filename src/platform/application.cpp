@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -264,6 +265,9 @@ class TScreenCentring : public QObject {
     QElapsedTimer FSinceShown;
 };
 
+// What a title bar takes beside the caption: the window's icon and buttons.
+constexpr int kTitleButtonsRoom = 100;
+
 // Qt indents a message that has no icon: a spacer stands where the icon
 // would, beside the text. Without it the text spans the box as the buttons
 // do, with the box's own margin on either side.
@@ -282,6 +286,11 @@ void EvenTextMargins(QMessageBox& box) {
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
     grid->removeWidget(label);
     grid->addWidget(label, row, 0, rows, grid->columnCount());
+    // Room for the caption in a title bar beside its buttons, as the box had
+    // with the indent; a short text is centred in it.
+    label->setMinimumWidth(QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) +
+                           kTitleButtonsRoom);
+    label->setAlignment(Qt::AlignCenter);
 }
 
 // Tells when the X server gives a window the focus: Qt passes the focus of a
