@@ -155,6 +155,7 @@ class TXWindowManager {
 class TScreenCentring : public QObject {
   public:
     explicit TScreenCentring(QWidget* window) : QObject(window), FWindow(window) {
+        setObjectName(QStringLiteral("ScreenCentring"));
         window->installEventFilter(this);
         FPoll.setInterval(20);
         connect(&FPoll, &QTimer::timeout, this, [this] {

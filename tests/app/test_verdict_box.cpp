@@ -4,7 +4,8 @@
 // desktop (XDG_CURRENT_DESKTOP) on X11 and offscreen, in a Thai locale (the
 // CTest entries). Its button reads "ตกลง" under every theme, without a
 // picture; it belongs to the game's window, is modal and closes on Return;
-// its text has even margins.
+// its text has even margins. Where no frame is coming (no window manager on
+// the X server, offscreen) the window's and the box's centring ends at once.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -124,6 +125,31 @@ TEST_F(VerdictBoxTest, ReadsOkInThaiBelongsToTheGameAndClosesOnReturn) {
             << "text ink " << seen.leftMargin << " px from the left edge, " << seen.rightMargin
             << " px from the right";
     }
+}
+
+// Where no frame is coming (no window manager, offscreen), the centring of
+// the window and of the box is done as soon as they are shown: nothing waits
+// for a frame.
+TEST_F(VerdictBoxTest, CentringWaitsForNoFrameWhereNoneIsComing) {
+    auto waiting = [](QWidget* w) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w->findChild<QObject*>(QStringLiteral("ScreenCentring"),
+                                      Qt::FindDirectChildrenOnly) != nullptr;
+    };
+    EXPECT_FALSE(waiting(form.get())) << "the game's window";
+    // The box's loop turns a few times first, its deletions of finished
+    // objects with them.
+    bool boxWaiting = true;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        boxWaiting = box->findChild<QObject*>(QStringLiteral("ScreenCentring"),
+                                              Qt::FindDirectChildrenOnly) != nullptr;
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+    EXPECT_FALSE(boxWaiting) << "the verdict box";
 }
 
 } // namespace

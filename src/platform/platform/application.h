@@ -68,4 +68,5 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent = 
 
 // Centres a top-level window on its screen with its frame (its client area
 // where it has none) when it is shown, where a program can place its windows.
+// Until it is done, the window has a child object named "ScreenCentring".
 void CentreOnScreen(QWidget* window);
