@@ -22,7 +22,8 @@ packages=(
 . /etc/os-release
 case "${VERSION_CODENAME:-}" in
   bookworm) packages+=(libclang-rt-14-dev) ;;
-  trixie) packages+=(libclang-rt-19-dev) ;;
+  # Debian 13's Breeze is also a Qt 6 style: the level box's test draws under it too.
+  trixie) packages+=(libclang-rt-19-dev kde-style-breeze) ;;
   *)
     echo "setup.sh knows Debian 12 (bookworm) and 13 (trixie), not ${PRETTY_NAME:-this system}" >&2
     exit 1
