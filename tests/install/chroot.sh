@@ -70,6 +70,18 @@ start_chroot() {
   fresh_chroot
 }
 
+# start_chroot at build/NAME/root (logs in build/NAME, run from the top of the
+# tree), with a clean clone of the committed tree in its /src; commit is the
+# commit cloned (HEAD).
+#   start_chroot_with_clone NAME
+start_chroot_with_clone() {
+  work="$PWD/build/$1"
+  root="$work/root"
+  start_chroot
+  commit="$(git rev-parse HEAD)"
+  orvo_clone_commit . "$commit" "$root/src"
+}
+
 # Runs a command in the chroot with a clean environment: a user's PATH on
 # Debian with /usr/games (root's leaves it out), UTF-8, root's home, apt
 # without questions, plus the NAME=VALUE words of the array in_root_env.

@@ -17,14 +17,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 release="${1:-trixie}"
-work="$PWD/build/ci-$release"
-root="$work/root"
 source tests/install/chroot.sh
-start_chroot
+start_chroot_with_clone "ci-$release"
 echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"
-
-commit="$(git rev-parse HEAD)"
-orvo_clone_commit . "$commit" "$root/src"
 echo "== clean clone of ${commit:0:7} in /src"
 
 if [ "${PACKAGE:-0}" != only ]; then
