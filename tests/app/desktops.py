@@ -1,0 +1,368 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The desktops players run, each started headless in a session of its own:
+how to start it, where the game's windows are, how to press and type there,
+and a picture of the screen.
+
+Every session has the same face (Session): spawn() starts a program in it,
+windows() lists a process's windows as the desktop knows them (Win), click()
+and key() send input through the desktop's own seat, shot() photographs the
+whole screen in device pixels. The scenario (desktop.py) and the start-up
+bench use them alike.
+
+Wayland compositors that refuse root (Debian 12's sway) and the programs in
+their sessions run as an unprivileged user (USER, made by scripts/setup.sh)
+when the caller is root.
+"""
+import json
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass
+
+from xhelpers import LIMIT, close_window, fail, run, wait_for
+
+USER = "orvo-desktop"
+SCREEN = (1280, 1024)
+# evdev key codes, for the compositors that take those.
+EVDEV = {str(d): 1 + d for d in range(1, 10)} | {"0": 11, "Return": 28}
+
+
+@dataclass
+class Win:
+    """A window as its desktop knows it; x, y, w, h is its client area in
+    logical pixels of the screen."""
+    title: str
+    x: int
+    y: int
+    w: int
+    h: int
+    focused: bool
+    # False where the desktop offers no maximising, None where it cannot tell.
+    maximisable: object = None
+    # Higher is above (the desktop's stacking order), None where unknown.
+    stacking: object = None
+    # Whatever else the desktop tells (transient parent, modal, attached).
+    extra: object = None
+
+    def centre(self):
+        return (2 * self.x + self.w) / 2, (2 * self.y + self.h) / 2
+
+
+class Image:
+    """A picture in device pixels, read from PPM."""
+
+    def __init__(self, ppm):
+        # P6 header: magic, width, height, maxval, each followed by whitespace.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            fail(f"not an 8-bit PPM picture: {fields}")
+        self.w, self.h = int(fields[1]), int(fields[2])
+        self.raw = ppm[pos + 1:pos + 1 + 3 * self.w * self.h]
+        if len(self.raw) != 3 * self.w * self.h:
+            fail(f"the picture has {len(self.raw)} bytes for {self.w}x{self.h}")
+
+    def px(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.raw[i:i + 3])
+
+    def crop(self, x, y, w, h):
+        """The rows of a rectangle, as bytes each (for comparing)."""
+        return [self.raw[((y + j) * self.w + x) * 3:((y + j) * self.w + x + w) * 3]
+                for j in range(h)]
+
+
+def image_of(data, fmt):
+    """A picture from PNG (or any format ImageMagick reads) or PPM bytes."""
+    if fmt != "ppm":
+        data = subprocess.run(["convert", f"{fmt}:-", "-depth", "8", "ppm:-"], input=data,
+                              check=True, capture_output=True).stdout
+    return Image(data)
+
+
+class Session:
+    """What every desktop session has: a private runtime directory, its own
+    session bus, the user its programs run as, and the processes it started."""
+
+    name = "?"
+    # The scale of the screen: device pixels per logical pixel.
+    scale = 1
+    # Where a window is placed: the screen, less any panel.
+    work_area = (0, 0) + SCREEN
+
+    def __init__(self):
+        self.procs = []
+        self.dir = tempfile.mkdtemp(prefix="orvo-desktop-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home, 0o700)
+        self.ids = None
+        if os.getuid() == 0 and self.drops_root():
+            entry = pwd.getpwnam(USER)
+            self.ids = (entry.pw_uid, entry.pw_gid)
+            for path in (self.dir, self.runtime, self.home):
+                os.chown(path, *self.ids)
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin:/usr/games",
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "LANG": "C.UTF-8",
+        }
+        bus = os.path.join(self.runtime, "bus")
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    f"--address=unix:path={bus}"])
+        wait_for("the session bus", lambda: os.path.exists(bus))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
+
+    def drops_root(self):
+        return False
+
+    def spawn(self, args, env=None, **kw):
+        """Starts a program in the session (as its user), ended with the session."""
+        full = dict(self.env, **(env or {}))
+        if self.ids is not None:
+            args = ["setpriv", f"--reuid={self.ids[0]}", f"--regid={self.ids[1]}",
+                    "--init-groups", "--"] + list(args)
+        proc = subprocess.Popen(args, env=full, **kw)
+        self.procs.append(proc)
+        return proc
+
+    def output(self, args, env=None, stdin=None, check=True):
+        """A program's standard output, run in the session."""
+        proc = self.spawn(args, env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+        out, err = proc.communicate(stdin, timeout=LIMIT)
+        self.procs.remove(proc)
+        if check and proc.returncode != 0:
+            fail(f"{' '.join(args)} exited with {proc.returncode}: {err.strip()}")
+        return out
+
+    def log(self, name):
+        """A log file of the session (kept with it)."""
+        return open(os.path.join(self.dir, name), "w")
+
+    def close(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def game_env(self, platform):
+        """The environment of the game on this desktop's path platform (wayland or xcb)."""
+        raise NotImplementedError
+
+    def windows(self, pid):
+        raise NotImplementedError
+
+    def click(self, x, y, button=1):
+        raise NotImplementedError
+
+    def key(self, name):
+        raise NotImplementedError
+
+    def shot(self):
+        raise NotImplementedError
+
+    def close_window(self, win):
+        """Asks the window to close, as its close button does."""
+        raise NotImplementedError
+
+
+class X11Session(Session):
+    """A window manager on the X server of the caller (with-xvfb.sh's): xfwm4
+    or marco. Input through XTEST (xdotool), facts from the window properties."""
+
+    def __init__(self, wm):
+        super().__init__()
+        from Xlib import display
+        self.name = wm or "Xvfb"
+        self.env["DISPLAY"] = os.environ["DISPLAY"]
+        self.env["XAUTHORITY"] = os.environ.get("XAUTHORITY", "")
+        self.d = display.Display()
+        self.root = self.d.screen().root
+        self.screen = (self.d.screen().width_in_pixels, self.d.screen().height_in_pixels)
+        self.work_area = (0, 0) + self.screen
+        if wm is None:
+            return
+        # What each desktop's session sets: Qt picks its platform theme by it.
+        self.env["XDG_CURRENT_DESKTOP"] = {"xfwm4": "XFCE", "marco": "MATE"}[wm]
+        cmd = {"xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+               "marco": ["marco", "--no-composite", "--sm-disable"]}[wm]
+        self.spawn(cmd, stdout=self.log(wm + ".log"), stderr=subprocess.STDOUT)
+        check = self.d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        from Xlib import X
+        wait_for(wm, lambda: self.root.get_full_property(check, X.AnyPropertyType) is not None)
+
+    def game_env(self, platform):
+        return {"QT_QPA_PLATFORM": "xcb"}
+
+    def atom(self, name):
+        return self.d.intern_atom(name)
+
+    def windows(self, pid):
+        from Xlib import X, Xatom
+        out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".",
+                  check=False)
+        stack = self.root.get_full_property(self.atom("_NET_CLIENT_LIST_STACKING"),
+                                            Xatom.WINDOW)
+        stack = list(stack.value) if stack else []
+        active = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        active = active.value[0] if active and len(active.value) else 0
+        found = []
+        for wid in (int(w) for w in out.split()):
+            win = self.d.create_resource_object("window", wid)
+            try:
+                geo = win.get_geometry()
+                at = win.translate_coords(self.root, 0, 0)
+                name = win.get_full_property(self.atom("_NET_WM_NAME"),
+                                             self.atom("UTF8_STRING"))
+                actions = win.get_full_property(self.atom("_NET_WM_ALLOWED_ACTIONS"),
+                                                Xatom.ATOM)
+                transient = win.get_full_property(Xatom.WM_TRANSIENT_FOR, Xatom.WINDOW)
+            except Exception:  # gone meanwhile
+                continue
+            if geo.width < 32 or geo.height < 32:
+                continue  # Qt's own helper windows, off the screen
+            title = name.value.decode() if name else run("xdotool", "getwindowname", str(wid))
+            maximisable = None
+            if actions is not None:
+                maximisable = any(a in actions.value for a in (
+                    self.atom("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+                    self.atom("_NET_WM_ACTION_MAXIMIZE_VERT")))
+            found.append(Win(title, -at.x, -at.y, geo.width, geo.height, wid == active,
+                             maximisable, stack.index(wid) if wid in stack else None,
+                             {"id": wid, "transient_for": transient.value[0] if transient
+                              else None}))
+        return found
+
+    def click(self, x, y, button=1):
+        run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
+
+    def key(self, name):
+        run("xdotool", "key", name)
+
+    def shot(self):
+        return image_of(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                                       check=True, capture_output=True).stdout, "ppm")
+
+    def close_window(self, win):
+        close_window(self.d, win.extra["id"])
+
+    def close(self):
+        super().close()
+        self.d.close()
+
+
+class SwaySession(Session):
+    """sway on its headless backend at an output scale. Its seat has no
+    devices: the pointer and keyboard are vinput's, on the virtual input
+    protocols, for both paths (XWayland windows take sway's input too)."""
+
+    def __init__(self, vinput, scale=1):
+        super().__init__()
+        self.name = "sway"
+        self.scale = scale
+        cfg = os.path.join(self.dir, "sway.cfg")
+        with open(cfg, "w") as f:
+            f.write(f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} scale {scale}\n"
+                    "xwayland force\n"
+                    f"exec sh -c 'echo $DISPLAY > {self.dir}/display'\n")
+        self.env.update(WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                        WLR_LIBINPUT_NO_DEVICES="1", XDG_SESSION_TYPE="wayland",
+                        XDG_CURRENT_DESKTOP="sway")
+        self.spawn(["sway", "-c", cfg], stdout=self.log("sway.log"), stderr=subprocess.STDOUT)
+        wait_for("sway's Wayland socket", lambda: [
+            s for s in os.listdir(self.runtime) if s.startswith("wayland-")
+            and not s.endswith(".lock")])
+        sock = [s for s in os.listdir(self.runtime) if s.startswith("wayland-")
+                and not s.endswith(".lock")][0]
+        self.env["WAYLAND_DISPLAY"] = sock
+        ipc = wait_for("sway's IPC socket", lambda: [
+            s for s in os.listdir(self.runtime) if s.startswith("sway-ipc.")])[0]
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, ipc)
+        display_file = os.path.join(self.dir, "display")
+        wait_for("sway's XWayland", lambda: os.path.exists(display_file)
+                 and open(display_file).read().strip())
+        self.xdisplay = open(display_file).read().strip()
+        w, h = SCREEN
+        self.screen = (round(w / scale), round(h / scale))
+        self.work_area = (0, 0) + self.screen
+        self.input = self.spawn([vinput], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                text=True)
+        if self.input.stdout.readline().strip() != "ready":
+            fail("vinput did not start")
+
+    def drops_root(self):
+        return True
+
+    def game_env(self, platform):
+        if platform == "xcb":
+            return {"QT_QPA_PLATFORM": "xcb", "DISPLAY": self.xdisplay}
+        return {"QT_QPA_PLATFORM": "wayland"}
+
+    def tree(self):
+        return json.loads(self.output(["swaymsg", "-t", "get_tree"]))
+
+    def windows(self, pid):
+        found = []
+        order = [0]
+
+        def walk(node):
+            if node.get("pid") == pid and node.get("type") in ("con", "floating_con"):
+                r, wr = node["rect"], node["window_rect"]
+                order[0] += 1
+                found.append(Win(node.get("name") or "", r["x"] + wr["x"], r["y"] + wr["y"],
+                                 wr["width"], wr["height"], bool(node.get("focused")),
+                                 # sway floats fixed-size windows and offers no maximise.
+                                 False if node["type"] == "floating_con" else None, order[0],
+                                 {"shell": node.get("shell"), "floating": node["type"],
+                                  "id": node["id"]}))
+            # Floating windows are listed bottom to top.
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(self.tree())
+        return found
+
+    def send(self, line):
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        if self.input.stdout.readline().strip() != "ok":
+            fail(f"vinput did not take '{line}'")
+
+    def click(self, x, y, button=1):
+        w, h = self.screen
+        self.send(f"move {round(x)} {round(y)} {w} {h}")
+        self.send(f"click {button}")
+
+    def key(self, name):
+        self.send(f"key {EVDEV[name]}")
+
+    def close_window(self, win):
+        self.output(["swaymsg", f"[con_id={win.extra['id']}] kill"])
+
+    def shot(self):
+        return image_of(subprocess.run(
+            (["setpriv", f"--reuid={self.ids[0]}", f"--regid={self.ids[1]}", "--init-groups"]
+             if self.ids else []) + ["grim", "-t", "ppm", "-"],
+            env=self.env, check=True, capture_output=True).stdout, "ppm")
