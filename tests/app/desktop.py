@@ -241,6 +241,8 @@ def scenario(sess, platform, game, report):
     if not g.any_px(after, x2 + 36, y2 + 3, x2 + 44, y2 + 12, dark_mark):
         report.problem(f"{name}: a click on the game reached it while the verdict box was open")
     now = {w.title: w for w in g.windows()}
+    report["focus after a click on the game"] = " ".join(
+        "box" if t == box.title else "game" for t, w in now.items() if w.focused) or "none"
     if box.title not in now:
         fail(f"{name}: the verdict box went away after a click on the game")
     if now[box.title].stacking is not None and now[CAPTION].stacking is not None \

@@ -22,7 +22,7 @@ import tempfile
 import time
 from dataclasses import dataclass
 
-from xhelpers import LIMIT, close_window, fail, run, wait_for
+from xhelpers import CAPTION, LIMIT, close_window, fail, run, wait_for
 
 USER = "orvo-desktop"
 SCREEN = (1280, 1024)
@@ -366,3 +366,104 @@ class SwaySession(Session):
             (["setpriv", f"--reuid={self.ids[0]}", f"--regid={self.ids[1]}", "--init-groups"]
              if self.ids else []) + ["grim", "-t", "ppm", "-"],
             env=self.env, check=True, capture_output=True).stdout, "ppm")
+
+
+class KWinSession(Session):
+    """KWin's Wayland session nested on the caller's X server (with-xvfb.sh's),
+    as Plasma runs it. Input through XTEST into KWin's window on that server;
+    facts from a KWin script, which prints them on KWin's output."""
+
+    def __init__(self):
+        super().__init__()
+        self.name = "kwin"
+        self.env.update(DISPLAY=os.environ["DISPLAY"], XAUTHORITY=os.environ.get("XAUTHORITY", ""),
+                        KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", XDG_CURRENT_DESKTOP="KDE",
+                        XDG_SESSION_TYPE="wayland")
+        # kwin_wayland carries a file capability (cap_sys_resource) that a
+        # container may not grant, and then cannot be run at all; a copy of it
+        # has none and runs the same.
+        kwin = os.path.join(self.dir, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        self.log_path = os.path.join(self.dir, "kwin.log")
+        self.spawn([kwin, "--x11-display", os.environ["DISPLAY"], "--width", str(SCREEN[0]),
+                    "--height", str(SCREEN[1]), "--socket", "wayland-orvo", "--no-lockscreen"],
+                   stdout=open(self.log_path, "w"), stderr=subprocess.STDOUT)
+        wait_for("KWin's Wayland socket",
+                 lambda: os.path.exists(os.path.join(self.runtime, "wayland-orvo")))
+        self.env["WAYLAND_DISPLAY"] = "wayland-orvo"
+        self.screen = SCREEN
+        self.work_area = (0, 0) + SCREEN
+        self.queries = 0
+        wait_for("KWin's scripting", lambda: self.script("print('ORVO ' + MARK + ' []');")
+                 is not None, timeout=LIMIT)
+
+    def game_env(self, platform):
+        return {"QT_QPA_PLATFORM": platform}
+
+    def script(self, body):
+        """Runs a KWin script; returns what it printed after its mark, as JSON."""
+        self.queries += 1
+        mark = f"q{self.queries}"
+        path = os.path.join(self.dir, f"{mark}.js")
+        with open(path, "w") as f:
+            f.write(f"const MARK = '{mark}';\n"
+                    "const ALL = workspace.windowList ? workspace.windowList()"
+                    " : workspace.clientList();\n" + body)
+        call = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting"]
+        if subprocess.run(call + ["org.kde.kwin.Scripting.loadScript", f"string:{path}",
+                                  f"string:{mark}"], env=self.env,
+                          capture_output=True).returncode != 0:
+            return None
+        subprocess.run(call + ["org.kde.kwin.Scripting.start"], env=self.env,
+                       capture_output=True)
+        prefix = f"ORVO {mark} "
+
+        def printed():
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    at = line.find(prefix)
+                    if at >= 0 and line.endswith("\n"):
+                        return line[at + len(prefix):]
+            return None
+
+        out = wait_for("KWin's script", printed, timeout=10)
+        subprocess.run(call + ["org.kde.kwin.Scripting.unloadScript", f"string:{mark}"],
+                       env=self.env, capture_output=True)
+        try:
+            return json.loads(out)
+        except ValueError:
+            fail(f"KWin's script printed {out!r}")
+
+    def windows(self, pid):
+        rows = self.script(f"""
+const rows = [];
+for (const w of ALL) {{
+  if (w.pid !== {pid}) continue;
+  const g = w.clientGeometry || w.bufferGeometry;
+  rows.push({{title: w.caption, x: g.x, y: g.y, w: g.width, h: g.height, active: w.active,
+             max: w.maximizable, stack: w.stackingOrder, modal: w.modal,
+             transient: w.transientFor ? w.transientFor.caption : null,
+             id: w.internalId ? String(w.internalId) : null}});
+}}
+print('ORVO ' + MARK + ' ' + JSON.stringify(rows));""")
+        # KWin shows a caption with its white space simplified.
+        return [Win(CAPTION if r["title"] == " ".join(CAPTION.split()) else r["title"],
+                    r["x"], r["y"], r["w"], r["h"], r["active"], r["max"], r["stack"],
+                    {"modal": r["modal"], "transient_for": r["transient"], "id": r["id"]})
+                for r in rows]
+
+    def close_window(self, win):
+        self.script(f"""
+for (const w of ALL) if (String(w.internalId) === '{win.extra["id"]}') w.closeWindow();
+print('ORVO ' + MARK + ' []');""")
+
+    def click(self, x, y, button=1):
+        run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
+
+    def key(self, name):
+        run("xdotool", "key", name)
+
+    def shot(self):
+        return image_of(subprocess.run(["import", "-window", "root", "-crop",
+                                        f"{SCREEN[0]}x{SCREEN[1]}+0+0", "-depth", "8", "ppm:-"],
+                                       check=True, capture_output=True).stdout, "ppm")
