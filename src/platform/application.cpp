@@ -5,20 +5,129 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
-// Keeps a top-level window centred on its screen, frame included. Under a
-// window manager the frame exists only once the window is mapped, and Qt sends
-// no event when it learns the frame's size: the window is first centred by
-// its client area and then, as soon as the frame is known, moved once more so
-// that the frame, not the client area, ends up in the middle. Without a window
-// manager there is no frame and the client area stays centred.
+// Qt's own texts for a Thai locale, where Debian ships no Qt translation:
+// the one the game shows, the message box's button.
+class TThaiQtTexts : public QTranslator {
+  public:
+    QString translate(const char* context, const char* sourceText, const char*,
+                      int) const override {
+        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(sourceText, "OK") == 0)
+            return QStringLiteral("ตกลง");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// What the window manager is asked and tells through the X server, by EWMH.
+class TXWindowManager {
+  public:
+    // The X connection's, or none where the game does not run on X11.
+    static std::optional<TXWindowManager> Of(QWidget* window) {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection() || !window->windowHandle()) return std::nullopt;
+        return TXWindowManager(x11->connection(), xcb_window_t(window->winId()));
+    }
+
+    // A window manager runs: the root names its check window, which names itself.
+    bool Running() const {
+        const auto check = Property(FRoot, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        if (check.size() != 1) return false;
+        const auto self = Property(check[0], Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        return self.size() == 1 && self[0] == check[0];
+    }
+
+    // The frame the manager will give the window, asked for before it is
+    // mapped; none when the manager does not tell in time (or at all).
+    std::optional<QMargins> FrameAhead() const {
+        const xcb_atom_t request = Atom("_NET_REQUEST_FRAME_EXTENTS");
+        const auto supported = Property(FRoot, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+        if (std::find(supported.begin(), supported.end(), request) == supported.end())
+            return std::nullopt;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = FWindow;
+        message.type = request;
+        xcb_send_event(FConnection, 0, FRoot,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(FConnection);
+        // A manager answers within a round trip or two; a loaded one later,
+        // and then the window is moved once its frame shows.
+        const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+        QElapsedTimer since;
+        since.start();
+        do {
+            const auto e = Property(FWindow, extents, XCB_ATOM_CARDINAL);
+            if (e.size() == 4) return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+            QThread::msleep(1);
+        } while (!since.hasExpired(kFrameAheadWaitMs));
+        return std::nullopt;
+    }
+
+  private:
+    TXWindowManager(xcb_connection_t* connection, xcb_window_t window)
+        : FConnection(connection), FWindow(window) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        FRoot = tree ? xcb_window_t(tree->root)
+                     : xcb_window_t(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+        free(tree);
+    }
+
+    xcb_atom_t Atom(const char* name) const {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            FConnection, xcb_intern_atom(FConnection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+
+    // A property's 32-bit values; empty where it is missing or of another type.
+    std::vector<uint32_t> Property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            FConnection, xcb_get_property(FConnection, 0, window, name, type, 0, 1024), nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->type == type && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+        return values;
+    }
+
+    static constexpr qint64 kFrameAheadWaitMs = 500;
+
+    xcb_connection_t* FConnection;
+    xcb_window_t FWindow;
+    xcb_window_t FRoot = XCB_WINDOW_NONE;
+};
+
+// Keeps a top-level window centred on its screen, frame included, on X11.
+// Under a window manager the frame exists only once the window is mapped, and
+// Qt sends no event when it learns the frame's size: the manager is asked for
+// the frame ahead, so that the window is mapped where it ends up, and once
+// the frame is there the window is moved once more if it turned out another.
+// Without a window manager there is no frame and the client area is centred.
 class TScreenCentring : public QObject {
   public:
     explicit TScreenCentring(QWidget* window) : QObject(window), FWindow(window) {
@@ -36,29 +145,38 @@ class TScreenCentring : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == FWindow &&
-            (event->type() == QEvent::Show || event->type() == QEvent::Resize))
-            Centre(); // the size may settle while the window is being shown
-        if (watched == FWindow && event->type() == QEvent::Show) {
-            FSinceShown.start();
-            FPoll.start();
+        if (watched != FWindow) return false;
+        if (event->type() == QEvent::Show) {
+            const auto manager = TXWindowManager::Of(FWindow);
+            if (manager && manager->Running()) {
+                FAhead = manager->FrameAhead().value_or(QMargins());
+                FSinceShown.start();
+                FPoll.start();
+            } else {
+                // No frame is coming: once shown, the client area is where it stays.
+                QTimer::singleShot(0, this, &TScreenCentring::Finish);
+            }
         }
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            Centre(); // the size may settle while the window is being shown
         return false;
     }
 
   private:
     QMargins Frame() const {
         const QWindow* handle = FWindow->windowHandle();
-        return handle ? handle->frameMargins() : QMargins();
+        const QMargins known = handle ? handle->frameMargins() : QMargins();
+        return Framed(known) ? known : FAhead;
     }
     // A frame puts the client area below a title bar or right of a border.
     // Margins only to the right or below are no frame: without a window
     // manager Qt derives them from the window's size on the server against
     // its own, which differ for a moment while a resize is on its way, and
     // moving by them would push the window off the centre for good.
+    static bool Framed(const QMargins& frame) { return frame.top() > 0 || frame.left() > 0; }
     bool Framed() const {
-        const QMargins frame = Frame();
-        return frame.top() > 0 || frame.left() > 0;
+        const QWindow* handle = FWindow->windowHandle();
+        return handle && Framed(handle->frameMargins());
     }
 
     void Centre() {
@@ -69,8 +187,8 @@ class TScreenCentring : public QObject {
         const QPoint corner = s->geometry().center() - QRect(QPoint(), frame).center();
         // Placed by its client area: Qt's own frame position for a shown
         // window goes by a frame size that it may not have updated yet.
-        FWindow->setGeometry(
-            QRect(corner + QPoint(margins.left(), margins.top()), FWindow->size()));
+        const QRect geometry(corner + QPoint(margins.left(), margins.top()), FWindow->size());
+        if (geometry != FWindow->geometry()) FWindow->setGeometry(geometry);
     }
 
     void Finish() {
@@ -80,22 +198,39 @@ class TScreenCentring : public QObject {
     }
 
     // How long to wait for the window manager's frame: on a loaded machine
-    // it can come seconds after the window is shown; without a window manager
-    // it never comes, and polling ends.
+    // it can come seconds after the window is shown.
     static constexpr qint64 kFrameWaitMs = 30000;
 
     QWidget* FWindow;
+    QMargins FAhead; // the frame the manager told before the window was mapped
     QTimer FPoll;
     QElapsedTimer FSinceShown;
 };
 
+// Placement is the compositor's: no program positions its own windows.
+bool CompositorPlaces() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 void CentreOnScreen(QWidget* window) {
-    new TScreenCentring(window);
+    if (!CompositorPlaces()) new TScreenCentring(window);
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt's own texts in the player's language: Qt's translation where there
+    // is one, for Thai our own.
+    auto qtTexts = std::make_unique<QTranslator>();
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        FQtTexts = std::move(qtTexts);
+    else if (QLocale().language() == QLocale::Thai)
+        FQtTexts = std::make_unique<TThaiQtTexts>();
+    if (FQtTexts) installTranslator(FQtTexts.get());
+}
+
+TApplication::~TApplication() = default;
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -121,12 +256,53 @@ QString TApplication::TitleOf(const QString& executablePath) {
     return name;
 }
 
+QString TApplication::OkText() {
+    // Platform themes name the button themselves (GNOME's "&OK", KDE's own
+    // translation), past the translation of Qt's generic text.
+    return QCoreApplication::translate("QPlatformTheme", "OK");
+}
+
+QByteArray QtPlatformFor(const TSession& session) {
+    if (!session.qpaPlatform.isEmpty() || !session.wayland || !session.x11) return {};
+    if (session.qt >= QVersionNumber(6, 5)) return {};
+    // GNOME draws no window decorations for Wayland clients; Qt draws its own.
+    for (const QByteArray& desktop : session.currentDesktop.split(':'))
+        if (desktop.compare("GNOME", Qt::CaseInsensitive) == 0) return "xcb";
+    return {};
+}
+
+TSession CurrentSession() {
+    TSession session;
+    session.qt = QVersionNumber::fromString(QLatin1String(qVersion()));
+    session.qpaPlatform = qgetenv("QT_QPA_PLATFORM");
+    session.currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                      qgetenv("XDG_SESSION_TYPE") == "wayland";
+    session.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    return session;
+}
+
+void ChooseQtPlatform() {
+    const QByteArray platform = QtPlatformFor(CurrentSession());
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+}
+
 void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
                  QMessageBox::Icon icon) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // Kept with the window it speaks for: the window manager or compositor
+    // keeps a box with a parent above it and places it with it.
+    QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    // The same plain button under every platform theme: its text in the
+    // player's language, no picture.
+    ok->setText(TApplication::OkText());
+    ok->setIcon(QIcon());
+    // A text to read, not to select: no context menu of Qt's own.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     // Newer screen readers (Orca 47) speak a message box by its title and its
     // focused button only; the button carries the message so it is heard.
-    box.button(QMessageBox::Ok)->setAccessibleDescription(text);
+    ok->setAccessibleDescription(text);
     // Centred on the screen rather than on its parent.
     CentreOnScreen(&box);
     box.exec();
