@@ -98,6 +98,7 @@ class Game:
             if probe(shot):
                 return shot
             if time.monotonic() > end:
+                keep(shot, "never-showed")
                 fail(f"{self.sess.name}: the screen never showed {what}")
             time.sleep(0.1)
 
@@ -171,6 +172,7 @@ def scenario(sess, platform, game, report):
     name = sess.name
     g = start_game(sess, platform, game)
     main = g.main
+    report["path"] = main.extra["path"]
     report["window"] = f"{main.w}x{main.h} at {main.x},{main.y}"
     if (main.w, main.h) != CLIENT:
         fail(f"{name}: client area {main.w}x{main.h}, not {CLIENT[0]}x{CLIENT[1]}")
@@ -238,7 +240,10 @@ def scenario(sess, platform, game, report):
     keep(after, "box-after-click")
     if box_pixels(after) != box_pixels(before):
         report.problem(f"{name}: a click on the game covered the verdict box")
-    if not g.any_px(after, x2 + 36, y2 + 3, x2 + 44, y2 + 12, dark_mark):
+    # The mark as the desktop shows it under the box (GNOME dims the game).
+    mx, my = g.dev(x2 + 36, y2 + 3)
+    mark = round(9 * sess.scale)
+    if after.crop(mx, my, mark, mark) != before.crop(mx, my, mark, mark):
         report.problem(f"{name}: a click on the game reached it while the verdict box was open")
     now = {w.title: w for w in g.windows()}
     report["focus after a click on the game"] = " ".join(

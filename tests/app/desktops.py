@@ -13,6 +13,7 @@ Wayland compositors that refuse root (Debian 12's sway) and the programs in
 their sessions run as an unprivileged user (USER, made by scripts/setup.sh)
 when the caller is root.
 """
+import atexit
 import json
 import os
 import pwd
@@ -102,6 +103,8 @@ class Session:
 
     def __init__(self):
         self.procs = []
+        # Ended however the caller ends, a failed start included.
+        atexit.register(self.close)
         self.dir = tempfile.mkdtemp(prefix="orvo-desktop-")
         self.runtime = os.path.join(self.dir, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -134,6 +137,7 @@ class Session:
     def spawn(self, args, env=None, **kw):
         """Starts a program in the session (as its user), ended with the session."""
         full = dict(self.env, **(env or {}))
+        full = {k: v for k, v in full.items() if v is not None}  # None: unset
         if self.ids is not None:
             args = ["setpriv", f"--reuid={self.ids[0]}", f"--regid={self.ids[1]}",
                     "--init-groups", "--"] + list(args)
@@ -156,6 +160,8 @@ class Session:
         return open(os.path.join(self.dir, name), "w")
 
     def close(self):
+        if self.procs is None:
+            return
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 proc.terminate()
@@ -165,10 +171,16 @@ class Session:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.procs = None
+        if os.environ.get("DESKTOP_KEEP"):
+            print(f"{self.name}: the session's files are kept in {self.dir}", flush=True)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     def game_env(self, platform):
-        """The environment of the game on this desktop's path platform (wayland or xcb)."""
+        """The environment of the game on the path a player gets: wayland is
+        Qt's own choice in a Wayland session with qt6-wayland installed (the
+        game may still choose X11 itself), xcb the path without qt6-wayland."""
         raise NotImplementedError
 
     def windows(self, pid):
@@ -251,7 +263,7 @@ class X11Session(Session):
                     self.atom("_NET_WM_ACTION_MAXIMIZE_VERT")))
             found.append(Win(title, -at.x, -at.y, geo.width, geo.height, wid == active,
                              maximisable, stack.index(wid) if wid in stack else None,
-                             {"id": wid, "transient_for": transient.value[0] if transient
+                             {"path": "xcb", "id": wid, "transient_for": transient.value[0] if transient
                               else None}))
         return found
 
@@ -269,8 +281,9 @@ class X11Session(Session):
         close_window(self.d, win.extra["id"])
 
     def close(self):
-        super().close()
-        self.d.close()
+        if self.procs is not None:
+            super().close()
+            self.d.close()
 
 
 class SwaySession(Session):
@@ -316,9 +329,8 @@ class SwaySession(Session):
         return True
 
     def game_env(self, platform):
-        if platform == "xcb":
-            return {"QT_QPA_PLATFORM": "xcb", "DISPLAY": self.xdisplay}
-        return {"QT_QPA_PLATFORM": "wayland"}
+        return {"QT_QPA_PLATFORM": "xcb" if platform == "xcb" else None,
+                "DISPLAY": self.xdisplay}
 
     def tree(self):
         return json.loads(self.output(["swaymsg", "-t", "get_tree"]))
@@ -335,7 +347,8 @@ class SwaySession(Session):
                                  wr["width"], wr["height"], bool(node.get("focused")),
                                  # sway floats fixed-size windows and offers no maximise.
                                  False if node["type"] == "floating_con" else None, order[0],
-                                 {"shell": node.get("shell"), "floating": node["type"],
+                                 {"path": "xcb" if node.get("shell") == "xwayland"
+                                  else "wayland", "floating": node["type"],
                                   "id": node["id"]}))
             # Floating windows are listed bottom to top.
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
@@ -398,7 +411,9 @@ class KWinSession(Session):
                  is not None, timeout=LIMIT)
 
     def game_env(self, platform):
-        return {"QT_QPA_PLATFORM": platform}
+        # The Xvfb server is KWin's own output, not an X server of the session.
+        return {"QT_QPA_PLATFORM": None if platform == "wayland" else "xcb", "DISPLAY": None,
+                "XAUTHORITY": None}
 
     def script(self, body):
         """Runs a KWin script; returns what it printed after its mark, as JSON."""
@@ -449,7 +464,8 @@ print('ORVO ' + MARK + ' ' + JSON.stringify(rows));""")
         # KWin shows a caption with its white space simplified.
         return [Win(CAPTION if r["title"] == " ".join(CAPTION.split()) else r["title"],
                     r["x"], r["y"], r["w"], r["h"], r["active"], r["max"], r["stack"],
-                    {"modal": r["modal"], "transient_for": r["transient"], "id": r["id"]})
+                    {"path": "wayland", "modal": r["modal"], "transient_for": r["transient"],
+                     "id": r["id"]})
                 for r in rows]
 
     def close_window(self, win):
@@ -467,3 +483,167 @@ print('ORVO ' + MARK + ' []');""")
         return image_of(subprocess.run(["import", "-window", "root", "-crop",
                                         f"{SCREEN[0]}x{SCREEN[1]}+0+0", "-depth", "8", "ppm:-"],
                                        check=True, capture_output=True).stdout, "ppm")
+
+
+class GnomeSession(Session):
+    """GNOME Shell headless on a virtual monitor. A user extension turns on
+    the shell's unsafe mode, which opens org.gnome.Shell.Eval: the window facts
+    come from mutter's windows there, the input from a virtual pointer and
+    keyboard of Clutter's seat, the screenshots from org.gnome.Shell.Screenshot."""
+
+    UUID = "orvo-eval@orvo.example"
+
+    def __init__(self):
+        super().__init__()
+        self.name = "gnome"
+        version = int(run("gnome-shell", "--version").split()[-1].split(".")[0])
+        ext = os.path.join(self.home, ".local/share/gnome-shell/extensions", self.UUID)
+        os.makedirs(ext)
+        with open(os.path.join(ext, "metadata.json"), "w") as f:
+            json.dump({"uuid": self.UUID, "name": "Eval for tests", "description": "unsafe mode",
+                       "shell-version": [str(version)]}, f)
+        with open(os.path.join(ext, "extension.js"), "w") as f:
+            if version >= 45:  # extensions are modules since GNOME 45
+                f.write("import {Extension} from"
+                        " 'resource:///org/gnome/shell/extensions/extension.js';\n"
+                        "export default class extends Extension {\n"
+                        "  enable() { global.context.unsafe_mode = true; }\n"
+                        "  disable() {}\n}\n")
+            else:
+                f.write("function init() {\n  return {enable() { global.context.unsafe_mode ="
+                        " true; }, disable() {}};\n}\n")
+        # The shell's settings from a key file: the extension on, no welcome tour.
+        settings = os.path.join(self.env["XDG_CONFIG_HOME"], "glib-2.0/settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write(f"[org/gnome/shell]\nenabled-extensions=['{self.UUID}']\n"
+                    "disable-user-extensions=false\nwelcome-dialog-last-shown-version='999'\n")
+        # A system bus of its own: the shell wants one, and needs nothing on it.
+        system = os.path.join(self.dir, "system-bus")
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    f"--address=unix:path={system}"])
+        wait_for("the system bus", lambda: os.path.exists(system))
+        self.env.update(DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={system}", GSETTINGS_BACKEND="keyfile",
+                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                        WAYLAND_DISPLAY="wayland-orvo")
+        shell = ["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                 f"{SCREEN[0]}x{SCREEN[1]}", "--wayland-display=wayland-orvo"]
+        if os.path.isdir("/run/systemd/seats"):
+            # The shell takes a systemd machine for one with logind, waits
+            # for it on the bus and gives up: it sees none in a mount
+            # namespace of its own.
+            shell = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs none /run/systemd && exec "$@"', "sh"] + shell
+        self.spawn(shell,
+                   stdout=self.log("gnome-shell.log"), stderr=subprocess.STDOUT)
+        from gi.repository import Gio
+        self.Gio = Gio
+        self.bus = wait_for("the session bus", lambda: Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None))
+        wait_for("GNOME Shell's Eval", lambda: self.try_eval("global.context.unsafe_mode")
+                 == "true")
+        wait_for("GNOME Shell started", lambda: self.eval(
+            "!Main.layoutManager._startingUp") is True)
+        self.eval("""(() => {
+  Main.overview.hide();
+  const Clutter = imports.gi.Clutter;
+  const seat = Clutter.get_default_backend().get_default_seat();
+  global._orvoPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+  global._orvoKeys = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+  return true; })()""")
+        wait_for("the overview hidden", lambda: self.eval("Main.overview.visible") is False)
+        area = self.eval("(() => { const a = Main.layoutManager.getWorkAreaForMonitor(0);"
+                         " return [a.x, a.y, a.width, a.height]; })()")
+        self.work_area = tuple(area)
+        self.screen = SCREEN
+
+    def try_eval(self, code):
+        try:
+            reply = self.bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell",
+                                       "Eval", self.GLib_variant(code), None,
+                                       self.Gio.DBusCallFlags.NONE, 10000, None)
+        except Exception:
+            return None
+        ok, out = reply.unpack()
+        return out if ok else None
+
+    def GLib_variant(self, code):
+        from gi.repository import GLib
+        return GLib.Variant("(s)", (code,))
+
+    def eval(self, code):
+        """The value of a JavaScript expression in the shell (through JSON)."""
+        out = self.try_eval(code)
+        if out is None:
+            fail(f"GNOME Shell could not evaluate {code[:80]}")
+        return json.loads(out) if out else None
+
+    def game_env(self, platform):
+        # Mutter starts XWayland when the first X client connects.
+        names = self.eval("[imports.gi.GLib.getenv('DISPLAY'),"
+                          " imports.gi.GLib.getenv('XAUTHORITY')]")
+        return {"QT_QPA_PLATFORM": "xcb" if platform == "xcb" else None, "DISPLAY": names[0],
+                "XAUTHORITY": names[1]}
+
+    def windows(self, pid):
+        rows = self.eval(f"""(() => {{
+  const ws = global.get_window_actors().map(a => a.meta_window)
+      .filter(w => w.get_pid() === {pid});
+  const order = global.display.sort_windows_by_stacking(ws);
+  return ws.map(w => {{
+    const f = w.get_frame_rect(), c = w.frame_rect_to_client_rect(f);
+    const t = w.get_transient_for();
+    return {{title: w.get_title(), f: [f.x, f.y, f.width, f.height],
+             c: [c.x, c.y, c.width, c.height], focus: w.has_focus(), max: w.can_maximize(),
+             stack: order.indexOf(w), transient: t ? t.get_title() : null,
+             attached: w.is_attached_dialog(), csd: w.is_client_decorated(),
+             x11: w.get_client_type() === imports.gi.Meta.WindowClientType.X11,
+             id: w.get_id()}};
+  }}); }})()""")
+        found = []
+        for r in rows:
+            x, y, w, h = r["c"]
+            if r["csd"]:
+                # The client draws its own title bar inside the frame (Qt's
+                # Wayland decorations): even borders, the rest on top.
+                side = (w - 708) // 2 if r["title"] == CAPTION else 0
+                if r["title"] == CAPTION:
+                    x, w = x + side, w - 2 * side
+                    y, h = y + h - 567 - side, 567
+            found.append(Win(r["title"], x, y, w, h, r["focus"], r["max"], r["stack"],
+                             {"path": "xcb" if r["x11"] else "wayland",
+                              "transient_for": r["transient"], "attached": r["attached"],
+                              "csd": r["csd"], "frame": r["f"], "id": r["id"]}))
+        return found
+
+    def click(self, x, y, button=1):
+        self.eval(f"""(() => {{
+  const Clutter = imports.gi.Clutter, t = imports.gi.GLib.get_monotonic_time();
+  global._orvoPointer.notify_absolute_motion(t, {x}, {y});
+  global._orvoPointer.notify_button(t + 1000, {button}, Clutter.ButtonState.PRESSED);
+  global._orvoPointer.notify_button(t + 2000, {button}, Clutter.ButtonState.RELEASED);
+  return true; }})()""")
+
+    def key(self, name):
+        self.eval(f"""(() => {{
+  const Clutter = imports.gi.Clutter, t = imports.gi.GLib.get_monotonic_time();
+  global._orvoKeys.notify_keyval(t, Clutter.KEY_{name}, Clutter.KeyState.PRESSED);
+  global._orvoKeys.notify_keyval(t + 1000, Clutter.KEY_{name}, Clutter.KeyState.RELEASED);
+  return true; }})()""")
+
+    def close_window(self, win):
+        self.eval(f"""(() => {{ for (const a of global.get_window_actors())
+  if (a.meta_window.get_id() === {win.extra["id"]}) a.meta_window.delete(global.get_current_time());
+  return true; }})()""")
+
+    def shot(self):
+        from gi.repository import GLib
+        path = os.path.join(self.dir, "shot.png")
+        self.bus.call_sync("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                           "org.gnome.Shell.Screenshot", "Screenshot",
+                           GLib.Variant("(bbs)", (False, False, path)), None,
+                           self.Gio.DBusCallFlags.NONE, 20000, None)
+        with open(path, "rb") as f:
+            return image_of(f.read(), "png")
