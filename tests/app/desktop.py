@@ -94,12 +94,17 @@ class Game:
         """Screenshots until probe(shot) holds; fails naming what."""
         end = time.monotonic() + LIMIT
         while True:
+            # The desktop may still be placing the window (sway moves it
+            # once more when a scaled one has settled its size).
+            self.main = self.find_main() or self.main
             shot = self.sess.shot()
             if probe(shot):
                 return shot
             if time.monotonic() > end:
                 keep(shot, "never-showed")
-                fail(f"{self.sess.name}: the screen never showed {what}")
+                fail(f"{self.sess.name}: the screen never showed {what} (the window at "
+                     f"{self.main.x},{self.main.y} {self.main.w}x{self.main.h}, a picture of "
+                     f"{shot.w}x{shot.h})")
             time.sleep(0.1)
 
     def any_px(self, shot, lx0, ly0, lx1, ly1, pred):
@@ -110,7 +115,9 @@ class Game:
     def mark_boxes(self, shot, row, col):
         """The cell shows its mark boxes (an empty cell): their grey frame in its top-left corner."""
         x, y = cell(row, col)
-        return self.any_px(shot, x + 1, y + 1, x + 5, y + 5, lambda p: p == (208, 208, 208))
+        # Exact at whole scales; a compositor that scales the picture blurs it.
+        return self.any_px(shot, x + 1, y + 1, x + 5, y + 5, lambda p: p == (208, 208, 208) or (
+            self.sess.scale % 1 and max(p) - min(p) < 8 and 150 < p[0] < 235))
 
     def digit(self, shot, row, col, pred):
         x, y = cell(row, col)
@@ -278,7 +285,7 @@ def board_against_xvfb(sess, game, scale, report):
     g.proc.terminate()
     g.proc.wait(timeout=LIMIT)
     ref = subprocess.run(
-        ["bash", os.path.join(HERE, "../../scripts/with-xvfb.sh"), "1600x1280x24", "python3",
+        ["bash", os.path.join(HERE, "../../scripts/with-xvfb.sh"), "3200x2600x24", sys.executable,
          os.path.join(HERE, "desktop.py"), "xvfb-board", game, str(scale)],
         check=True, capture_output=True).stdout
     there = desktops.Image(ref).crop(0, 0, n, n)

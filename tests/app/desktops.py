@@ -297,7 +297,9 @@ class SwaySession(Session):
         self.scale = scale
         cfg = os.path.join(self.dir, "sway.cfg")
         with open(cfg, "w") as f:
-            f.write(f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]} scale {scale}\n"
+            # The same logical screen at every scale.
+            f.write(f"output HEADLESS-1 resolution {round(SCREEN[0] * scale)}x"
+                    f"{round(SCREEN[1] * scale)} scale {scale}\n"
                     "xwayland force\n"
                     f"exec sh -c 'echo $DISPLAY > {self.dir}/display'\n")
         self.env.update(WLR_BACKENDS="headless", WLR_RENDERER="pixman",
@@ -317,8 +319,7 @@ class SwaySession(Session):
         wait_for("sway's XWayland", lambda: os.path.exists(display_file)
                  and open(display_file).read().strip())
         self.xdisplay = open(display_file).read().strip()
-        w, h = SCREEN
-        self.screen = (round(w / scale), round(h / scale))
+        self.screen = SCREEN
         self.work_area = (0, 0) + self.screen
         self.input = self.spawn([vinput], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 text=True)
