@@ -209,7 +209,13 @@ def scenario(sess, platform, game, report):
     empty = [(r, c) for r in range(1, 10) for c in range(1, 10) if g.mark_boxes(shot, r, c)]
     if len(empty) < 2:
         fail(f"{name}: {len(empty)} empty cells after New game")
-    (r1, c1), (r2, c2) = empty[0], empty[1]
+    # The pencil mark goes in the top rows, where the verdict box (over the
+    # middle of the window) leaves it in sight.
+    (r1, c1) = empty[0]
+    top = [rc for rc in empty[1:] if rc[0] <= 3]
+    if not top:
+        fail(f"{name}: no empty cell in the top rows after New game")
+    (r2, c2) = top[0]
     x1, y1 = cell(r1, c1)
     g.click(x1 + 29, y1 + 45)
     g.shows("the selected cell", lambda s: g.any_px(
@@ -287,7 +293,7 @@ def board_against_xvfb(sess, game, scale, report):
     ref = subprocess.run(
         ["bash", os.path.join(HERE, "../../scripts/with-xvfb.sh"), "3200x2600x24", sys.executable,
          os.path.join(HERE, "desktop.py"), "xvfb-board", game, str(scale)],
-        check=True, capture_output=True).stdout
+        check=True, stdout=subprocess.PIPE).stdout
     there = desktops.Image(ref).crop(0, 0, n, n)
     differ = sum(1 for a, b in zip(here, there) for i in range(0, len(a), 3)
                  if a[i:i + 3] != b[i:i + 3])
@@ -325,8 +331,9 @@ def xvfb_board(game, scale):
         end = time.monotonic() + LIMIT
         while True:
             img = grab()
-            corner = round((BOARD + X_OF[8] + 2) * scale)
-            if img.w >= side and img.px(corner, corner) == (208, 208, 208):
+            c0, c1 = round((BOARD + X_OF[8] + 1) * scale), round((BOARD + X_OF[8] + 5) * scale)
+            if img.w >= side and any(img.px(x, y) == (208, 208, 208) for x in range(c0, c1)
+                                     for y in range(c0, c1)):
                 break
             if time.monotonic() > end:
                 fail("the board never showed on Xvfb")

@@ -379,7 +379,7 @@ class SwaySession(Session):
         return image_of(subprocess.run(
             (["setpriv", f"--reuid={self.ids[0]}", f"--regid={self.ids[1]}", "--init-groups"]
              if self.ids else []) + ["grim", "-t", "ppm", "-"],
-            env=self.env, check=True, capture_output=True).stdout, "ppm")
+            env=self.env, check=True, stdout=subprocess.PIPE).stdout, "ppm")
 
 
 class KWinSession(Session):
@@ -547,13 +547,14 @@ class GnomeSession(Session):
                  == "true")
         wait_for("GNOME Shell started", lambda: self.eval(
             "!Main.layoutManager._startingUp") is True)
-        self.eval("""(() => {
+        # Retried: early in the start some of this may not be there yet.
+        wait_for("GNOME Shell's virtual input", lambda: self.try_eval("""(() => {
   Main.overview.hide();
   const Clutter = imports.gi.Clutter;
   const seat = Clutter.get_default_backend().get_default_seat();
   global._orvoPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
   global._orvoKeys = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
-  return true; })()""")
+  return true; })()""") == "true")
         wait_for("the overview hidden", lambda: self.eval("Main.overview.visible") is False)
         area = self.eval("(() => { const a = Main.layoutManager.getWorkAreaForMonitor(0);"
                          " return [a.x, a.y, a.width, a.height]; })()")
@@ -565,9 +566,11 @@ class GnomeSession(Session):
             reply = self.bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell",
                                        "Eval", self.GLib_variant(code), None,
                                        self.Gio.DBusCallFlags.NONE, 10000, None)
-        except Exception:
+        except Exception as e:
+            self.eval_error = str(e)
             return None
         ok, out = reply.unpack()
+        self.eval_error = None if ok else out
         return out if ok else None
 
     def GLib_variant(self, code):
@@ -578,7 +581,7 @@ class GnomeSession(Session):
         """The value of a JavaScript expression in the shell (through JSON)."""
         out = self.try_eval(code)
         if out is None:
-            fail(f"GNOME Shell could not evaluate {code[:80]}")
+            fail(f"GNOME Shell could not evaluate {code[:80]}: {self.eval_error}")
         return json.loads(out) if out else None
 
     def game_env(self, platform):
@@ -599,7 +602,8 @@ class GnomeSession(Session):
     return {{title: w.get_title(), f: [f.x, f.y, f.width, f.height],
              c: [c.x, c.y, c.width, c.height], focus: w.has_focus(), max: w.can_maximize(),
              stack: order.indexOf(w), transient: t ? t.get_title() : null,
-             attached: w.is_attached_dialog(), csd: w.is_client_decorated(),
+             attached: w.is_attached_dialog(),
+             csd: w.is_client_decorated ? w.is_client_decorated() : !w.decorated,
              x11: w.get_client_type() === imports.gi.Meta.WindowClientType.X11,
              id: w.get_id()}};
   }}); }})()""")
