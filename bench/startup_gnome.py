@@ -65,8 +65,8 @@ def main():
             for name, v in runs.items():
                 print(f"{path:8s} {name:13s} first frame {med[name]:7.1f} ms "
                       f"(min {min(v):.1f}, {RUNS} runs)", flush=True)
-            print(f"{path:8s} ratio orvo/gnome-sudoku: {med['orvo-sudoku'] / med['gnome-sudoku']:.2f}",
-                  flush=True)
+            ratio = med["orvo-sudoku"] / med["gnome-sudoku"]
+            print(f"{path:8s} ratio orvo/gnome-sudoku: {ratio:.2f}", flush=True)
     finally:
         sess.close()
 

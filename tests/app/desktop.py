@@ -43,15 +43,25 @@ IDLE, IDLE_WAKEUPS = 2.0, 10
 
 class Report(dict):
     """What the scenario saw, one entry a step, and the checks that failed
-    without making the rest meaningless: all are told at the end."""
+    without making the rest meaningless: all are told at the end. Those
+    known (KNOWN) are told and do not fail the run."""
 
-    def __init__(self):
+    def __init__(self, known=()):
         super().__init__()
         self.problems = []
+        self.known = set(known)
+        self.seen = set()
 
-    def problem(self, msg):
-        print("PROBLEM:", msg, flush=True)
-        self.problems.append(msg)
+    def problem(self, key, msg):
+        if key in self.known:
+            print(f"KNOWN PROBLEM ({key}):", msg, flush=True)
+            self.seen.add(key)
+        else:
+            print(f"PROBLEM ({key}):", msg, flush=True)
+            self.problems.append(msg)
+
+    def unseen(self):
+        return sorted(self.known - self.seen)
 
 
 def cell(row, col):
@@ -113,7 +123,7 @@ class Game:
         return any(pred(shot.px(x, y)) for y in range(y0, y1) for x in range(x0, x1))
 
     def mark_boxes(self, shot, row, col):
-        """The cell shows its mark boxes (an empty cell): their grey frame in its top-left corner."""
+        """The cell shows its mark boxes (an empty cell): their grey frame top left."""
         x, y = cell(row, col)
         # Exact at whole scales; a compositor that scales the picture blurs it.
         return self.any_px(shot, x + 1, y + 1, x + 5, y + 5, lambda p: p == (208, 208, 208) or (
@@ -172,6 +182,15 @@ def start_game(sess, platform, game, extra=None):
     proc = sess.spawn([game], env, stdout=sess.log("game.log"), stderr=subprocess.STDOUT)
     g = Game(sess, proc)
     g.main = wait_for(f"{sess.name}: the game's window", g.find_main)
+    # Where the desktop puts it: a compositor may show the window first and
+    # place it a moment later. Placed is where it stays for half a second.
+    still, end = 0, time.monotonic() + LIMIT
+    while still < 5 and time.monotonic() < end:
+        time.sleep(0.1)
+        now = g.find_main() or g.main
+        still = still + 1 if (now.x, now.y, now.w, now.h) == (g.main.x, g.main.y, g.main.w,
+                                                               g.main.h) else 0
+        g.main = now
     return g
 
 
@@ -184,14 +203,15 @@ def scenario(sess, platform, game, report):
     if (main.w, main.h) != CLIENT:
         fail(f"{name}: client area {main.w}x{main.h}, not {CLIENT[0]}x{CLIENT[1]}")
     if main.maximisable:
-        report.problem(f"{name}: the desktop offers to maximise the fixed window")
+        report.problem("maximise", f"{name}: the desktop offers to maximise the fixed window")
     # Placed in the middle of the area a window may take: across to the pixel
     # (frames are even left and right), down within a title bar.
     ax, ay, aw, ah = sess.work_area
     cx, cy = main.centre()
     report["placement"] = f"off centre by {cx - (ax + aw / 2):+.0f},{cy - (ay + ah / 2):+.0f}"
     if abs(cx - (ax + aw / 2)) > 3 or abs(cy - (ay + ah / 2)) > 40:
-        report.problem(f"{name}: window at {main.x},{main.y} is not centred in {sess.work_area}")
+        report.problem("placement",
+                       f"{name}: window at {main.x},{main.y} is not centred in {sess.work_area}")
 
     g.shows("the empty board", lambda s: all(g.mark_boxes(s, r, c) for r, c in
                                              ((1, 1), (5, 5), (9, 9))))
@@ -201,7 +221,7 @@ def scenario(sess, platform, game, report):
     woke = wakeups(g.proc.pid) - before
     report["idle wake-ups"] = f"{woke} in {IDLE:.0f} s"
     if woke > IDLE_WAKEUPS:
-        report.problem(f"{name}: the idle game woke {woke} times in {IDLE} s")
+        report.problem("wake-ups", f"{name}: the idle game woke {woke} times in {IDLE} s")
 
     g.click(*NEW_GAME)
     shot = g.shows("a new game's givens", lambda s: sum(
@@ -231,13 +251,14 @@ def scenario(sess, platform, game, report):
     report["box"] = f"{box.w}x{box.h} at {box.x},{box.y}"
     bx, by = box.centre()
     if abs(bx - cx) > 3 or abs(by - cy) > 40:
-        report.problem(f"{name}: the verdict box at {box.x},{box.y} {box.w}x{box.h} is not "
+        report.problem("box placement",
+                       f"{name}: the verdict box at {box.x},{box.y} {box.w}x{box.h} is not "
                        f"centred over the game at {main.x},{main.y}")
     buttons = wait_for(f"{name}: the verdict box on the accessibility bus",
                        lambda: [b for _, bs in verdict_buttons(sess, g.proc.pid) for b in bs])
     report["button"] = " ".join(buttons)
     if buttons != [THAI_OK]:
-        report.problem(f"{name}: the verdict box's buttons read {buttons}, not {THAI_OK}")
+        report.problem("button", f"{name}: the verdict box's buttons read {buttons}, not {THAI_OK}")
 
     # A click on the game, clear of the box, leaves the box above it.
     def box_pixels(s):
@@ -252,12 +273,13 @@ def scenario(sess, platform, game, report):
     keep(before, "box-before-click")
     keep(after, "box-after-click")
     if box_pixels(after) != box_pixels(before):
-        report.problem(f"{name}: a click on the game covered the verdict box")
+        report.problem("covered", f"{name}: a click on the game covered the verdict box")
     # The mark as the desktop shows it under the box (GNOME dims the game).
     mx, my = g.dev(x2 + 36, y2 + 3)
     mark = round(9 * sess.scale)
     if after.crop(mx, my, mark, mark) != before.crop(mx, my, mark, mark):
-        report.problem(f"{name}: a click on the game reached it while the verdict box was open")
+        report.problem("reached",
+                       f"{name}: a click on the game reached it while the verdict box was open")
     now = {w.title: w for w in g.windows()}
     report["focus after a click on the game"] = " ".join(
         "box" if t == box.title else "game" for t, w in now.items() if w.focused) or "none"
@@ -265,9 +287,15 @@ def scenario(sess, platform, game, report):
         fail(f"{name}: the verdict box went away after a click on the game")
     if now[box.title].stacking is not None and now[CAPTION].stacking is not None \
             and now[box.title].stacking < now[CAPTION].stacking:
-        report.problem(f"{name}: the game is stacked above its verdict box")
+        report.problem("stacked", f"{name}: the game is stacked above its verdict box")
     sess.key("Return")
-    wait_for(f"{name}: the verdict box closed by Return", lambda: not g.others())
+    end = time.monotonic() + (LIMIT if "return" not in report.known else 5)
+    while g.others():
+        if time.monotonic() > end:
+            report.problem("return", f"{name}: Return did not close the verdict box")
+            sess.close_window(g.others()[0])
+            wait_for(f"{name}: the verdict box closed", lambda: not g.others())
+        time.sleep(0.05)
 
     sess.close_window(g.find_main())
     try:
@@ -300,7 +328,8 @@ def board_against_xvfb(sess, game, scale, report):
     qt = qt_version()
     report["board"] = f"{differ} of {n * n} device pixels differ from Xvfb (Qt {qt})"
     if differ and qt >= (6, 5):
-        report.problem(f"{sess.name}: {differ} of {n * n} device pixels of the board differ "
+        report.problem("board",
+                       f"{sess.name}: {differ} of {n * n} device pixels of the board differ "
                        "from the game's at QT_SCALE_FACTOR")
 
 
@@ -382,6 +411,8 @@ def main():
     ap.add_argument("game")
     ap.add_argument("--scale", type=float, default=1)
     ap.add_argument("--vinput")
+    ap.add_argument("--known", default="",
+                    help="the problems (their keys, comma separated) known on this desktop")
     args = ap.parse_args()
     if args.desktop == "sway":
         sess = desktops.SwaySession(args.vinput, args.scale)
@@ -396,7 +427,7 @@ def main():
     label = f"{args.desktop} {args.platform}" + (f" scale {args.scale:g}" if args.scale != 1
                                                  else "")
     sess.name = label
-    report = Report()
+    report = Report(k for k in args.known.split(",") if k)
     try:
         if args.scale == 1:
             scenario(sess, args.platform, args.game, report)
@@ -406,6 +437,9 @@ def main():
     finally:
         print(f"{label}: " + "; ".join(f"{k} {v}" for k, v in report.items()), flush=True)
         sess.close()
+    if report.unseen():
+        print(f"{label}: known problems that did not occur: {', '.join(report.unseen())}",
+              flush=True)
     if report.problems:
         fail(f"{label}: " + "; ".join(report.problems))
     print(f"{label}: passed", flush=True)

@@ -263,8 +263,8 @@ class X11Session(Session):
                     self.atom("_NET_WM_ACTION_MAXIMIZE_VERT")))
             found.append(Win(title, -at.x, -at.y, geo.width, geo.height, wid == active,
                              maximisable, stack.index(wid) if wid in stack else None,
-                             {"path": "xcb", "id": wid, "transient_for": transient.value[0] if transient
-                              else None}))
+                             {"path": "xcb", "id": wid,
+                              "transient_for": transient.value[0] if transient else None}))
         return found
 
     def click(self, x, y, button=1):
