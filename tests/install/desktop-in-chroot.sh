@@ -46,7 +46,9 @@ in_root sh -c 'cd /src && cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmak
 mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run" && mounts+=("$root/run")
 echo "== ctest -L desktop (log: $work/ctest.log)"
 status=0
-in_root sh -c 'cd /src && ctest --test-dir build -L desktop --output-on-failure -j4' \
-  >"$work/ctest.log" 2>&1 || status=$?
-grep -E '^(PROBLEM|FAIL)|: path |Test +#|tests passed|tests failed' "$work/ctest.log" | sed 's/^/   /' || true
+in_root sh -c 'cd /src && ctest --test-dir build -L desktop -V -j4' >"$work/ctest.log" 2>&1 ||
+  status=$?
+# What each desktop gave (every run prints a line of it), then every problem.
+grep -E '^[0-9]+: ([a-z0-9 .]+: (path|passed)|(KNOWN )?PROBLEM|FAIL)|tests passed|tests failed' \
+  "$work/ctest.log" | sed 's/^[0-9]*: /   /' || true
 exit "$status"

@@ -32,8 +32,7 @@ struct Globals {
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
 };
 
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-            uint32_t) {
+void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* g = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !g->seat)
         g->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
@@ -52,8 +51,8 @@ const wl_registry_listener kRegistry = {Global, GlobalRemove};
 // The compositor's keyboard needs a keymap: the default one of xkbcommon (us).
 bool SendKeymap(zwp_virtual_keyboard_v1* keyboard) {
     xkb_context* ctx = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = ctx ? xkb_keymap_new_from_names(ctx, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                             : nullptr;
+    xkb_keymap* keymap =
+        ctx ? xkb_keymap_new_from_names(ctx, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     char* text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     bool sent = false;
     if (text) {
