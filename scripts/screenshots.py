@@ -115,7 +115,10 @@ def glyph(shot, scale, r, c):
 
 
 def start(scale):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale))
+    # In a Thai session, as the game's players have it: Qt's own texts (the
+    # verdict box's button) in Thai too.
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale),
+               LANG="th_TH.UTF-8", LC_ALL="th_TH.UTF-8")
     proc = subprocess.Popen([GAME], env=env)
 
     def main_window():

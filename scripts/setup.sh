@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 packages=(
   build-essential cmake git pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev libxcb1-dev qt6-gtk-platformtheme
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-thai-tlwg fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth xdotool imagemagick python3-xlib openbox libxtst-dev
@@ -27,7 +27,8 @@ packages=(
 . /etc/os-release
 case "${VERSION_CODENAME:-}" in
   bookworm) packages+=(libclang-rt-14-dev) ;;
-  trixie) packages+=(libclang-rt-19-dev) ;;
+  # Debian 13's Breeze is also a Qt 6 style: the level box's test draws under it too.
+  trixie) packages+=(libclang-rt-19-dev kde-style-breeze) ;;
   *)
     echo "setup.sh knows Debian 12 (bookworm) and 13 (trixie), not ${PRETTY_NAME:-this system}" >&2
     exit 1

@@ -3,9 +3,13 @@
 #include "platform/application.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,6 +89,25 @@ class TXWindowManager {
         return std::nullopt;
     }
 
+    // The X input focus is on the window.
+    bool HasFocus() const {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr);
+        const bool focused = reply && reply->focus == FWindow;
+        free(reply);
+        return focused;
+    }
+
+    // A compositing manager draws the screen: a window it is told to show
+    // fully transparent is not seen.
+    bool Compositing() const {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            FConnection, xcb_get_selection_owner(FConnection, Atom("_NET_WM_CM_S0")), nullptr);
+        const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+        free(reply);
+        return owned;
+    }
+
   private:
     TXWindowManager(xcb_connection_t* connection, xcb_window_t window)
         : FConnection(connection), FWindow(window) {
@@ -131,12 +155,18 @@ class TXWindowManager {
 class TScreenCentring : public QObject {
   public:
     explicit TScreenCentring(QWidget* window) : QObject(window), FWindow(window) {
+        setObjectName(QStringLiteral("ScreenCentring"));
         window->installEventFilter(this);
         FPoll.setInterval(20);
         connect(&FPoll, &QTimer::timeout, this, [this] {
+            const QWindow* handle = FWindow->windowHandle();
             if (Framed()) {
                 Centre();
                 Finish();
+            } else if (FHidden && FSinceShown.hasExpired(kHiddenMs)) {
+                Reveal(); // the frame is late: better a move than no window
+            } else if (handle && handle->isExposed() && ++FPollsExposed > kPollsExposed) {
+                Finish(); // a manager frames a window before it maps it: none came
             } else if (FSinceShown.hasExpired(kFrameWaitMs)) {
                 Finish(); // no frame is coming
             }
@@ -145,20 +175,35 @@ class TScreenCentring : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != FWindow) return false;
-        if (event->type() == QEvent::Show) {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Resize) return false;
+        QWindow* handle = FWindow->windowHandle();
+        if (watched == FWindow && event->type() == QEvent::Show && handle) {
             const auto manager = TXWindowManager::Of(FWindow);
             if (manager && manager->Running()) {
-                FAhead = manager->FrameAhead().value_or(QMargins());
-                FSinceShown.start();
-                FPoll.start();
+                // The frame is asked for once the widget has taken its size,
+                // just before the window is mapped (its window's own show).
+                handle->installEventFilter(this);
             } else {
                 // No frame is coming: once shown, the client area is where it stays.
                 QTimer::singleShot(0, this, &TScreenCentring::Finish);
             }
         }
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            Centre(); // the size may settle while the window is being shown
+        if (watched == handle && event->type() == QEvent::Show) {
+            handle->removeEventFilter(this);
+            const auto manager = TXWindowManager::Of(FWindow);
+            const auto ahead = manager->FrameAhead();
+            FAhead = ahead.value_or(QMargins());
+            // A manager that does not tell the frame ahead (KWin) frames the
+            // window where the client area was placed; until it is moved to
+            // its place the window is kept from view, where a compositor can.
+            if (!ahead && manager->Compositing()) {
+                FWindow->setWindowOpacity(0);
+                FHidden = true;
+            }
+            FSinceShown.start();
+            FPoll.start();
+        }
+        Centre(); // the size may settle while the window is being shown
         return false;
     }
 
@@ -191,21 +236,90 @@ class TScreenCentring : public QObject {
         if (geometry != FWindow->geometry()) FWindow->setGeometry(geometry);
     }
 
+    void Reveal() {
+        if (FHidden) FWindow->setWindowOpacity(1);
+        FHidden = false;
+    }
+
     void Finish() {
+        Reveal();
         FPoll.stop();
         FWindow->removeEventFilter(this);
+        if (QWindow* handle = FWindow->windowHandle()) handle->removeEventFilter(this);
         deleteLater();
     }
 
     // How long to wait for the window manager's frame: on a loaded machine
     // it can come seconds after the window is shown.
     static constexpr qint64 kFrameWaitMs = 30000;
+    // Polls once the window is on the screen, for a manager that frames it
+    // to tell the frame (some set it just after mapping it).
+    static constexpr int kPollsExposed = 5;
+    // How long a window is kept from view at most while its frame is awaited.
+    static constexpr qint64 kHiddenMs = 1000;
 
     QWidget* FWindow;
     QMargins FAhead; // the frame the manager told before the window was mapped
+    bool FHidden = false;
+    int FPollsExposed = 0;
     QTimer FPoll;
     QElapsedTimer FSinceShown;
 };
+
+// What a title bar takes beside the caption: the window's icon and buttons.
+constexpr int kTitleButtonsRoom = 100;
+
+// Qt indents a message that has no icon: a spacer stands where the icon
+// would, beside the text. Without it the text spans the box as the buttons
+// do, with the box's own margin on either side.
+void EvenTextMargins(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (box.icon() != QMessageBox::NoIcon || !grid || !label || grid->indexOf(label) < 0) return;
+    int row, column, rows, columns;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        if (QSpacerItem* spacer = grid->itemAt(i)->spacerItem(); spacer && column == 0) {
+            grid->removeItem(spacer);
+            delete spacer;
+        }
+    }
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    grid->addWidget(label, row, 0, rows, grid->columnCount());
+    // Room for the caption in a title bar beside its buttons, as the box had
+    // with the indent; a short text is centred in it.
+    label->setMinimumWidth(QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) +
+                           kTitleButtonsRoom);
+    label->setAlignment(Qt::AlignCenter);
+}
+
+// Tells when the X server gives a window the focus: Qt passes the focus of a
+// window that a modal dialog blocks on to the dialog, and reports nothing.
+class TXFocusWatch : public QAbstractNativeEventFilter {
+  public:
+    TXFocusWatch(WId window, std::function<void()> focused)
+        : FWindow(xcb_window_t(window)), FFocused(std::move(focused)) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_IN) return false;
+        const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (in->event == FWindow && in->mode == XCB_NOTIFY_MODE_NORMAL &&
+            in->detail != XCB_NOTIFY_DETAIL_POINTER)
+            FFocused();
+        return false;
+    }
+
+  private:
+    xcb_window_t FWindow;
+    std::function<void()> FFocused;
+};
+
+// How long after the game took the focus from its verdict box the box is
+// shown anew (see ShowMessage).
+constexpr int kReopenAfterMs = 150;
 
 // Placement is the compositor's: no program positions its own windows.
 bool CompositorPlaces() {
@@ -276,8 +390,8 @@ TSession CurrentSession() {
     session.qt = QVersionNumber::fromString(QLatin1String(qVersion()));
     session.qpaPlatform = qgetenv("QT_QPA_PLATFORM");
     session.currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
-    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                      qgetenv("XDG_SESSION_TYPE") == "wayland";
+    session.wayland =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     session.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     return session;
 }
@@ -298,12 +412,49 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent,
     // player's language, no picture.
     ok->setText(TApplication::OkText());
     ok->setIcon(QIcon());
-    // A text to read, not to select: no context menu of Qt's own.
+    EvenTextMargins(box);
+    // A text to read, not to select, under every style.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
     // Newer screen readers (Orca 47) speak a message box by its title and its
     // focused button only; the button carries the message so it is heard.
     ok->setAccessibleDescription(text);
     // Centred on the screen rather than on its parent.
     CentreOnScreen(&box);
-    box.exec();
+    // A compositor that does not keep a dialog above its parent (sway, also
+    // for X11 programs) gives the game the focus and raises it over the box
+    // when the game is clicked, and the box, still modal, is lost behind it.
+    // Window managers that keep the focus on a modal dialog never do. Shown
+    // anew, the box is a new window on top with the focus. Not at once: the
+    // click that moved the focus is still on its way, and must meet the
+    // modal box, not the game.
+    bool reopen = false;
+    QTimer later;
+    later.setSingleShot(true);
+    later.setInterval(kReopenAfterMs);
+    QObject::connect(&later, &QTimer::timeout, &box, [&box, &reopen] {
+        const auto x11 = TXWindowManager::Of(&box);
+        const QWindow* focus = QGuiApplication::focusWindow();
+        const bool lost = x11 ? !x11->HasFocus() : focus && focus != box.windowHandle();
+        if (box.isVisible() && lost) {
+            reopen = true;
+            box.hide(); // ends exec
+        }
+    });
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, &box, [&box, &later](QWindow* focus) {
+            if (focus && focus != box.windowHandle() &&
+                QGuiApplication::modalWindow() == box.windowHandle())
+                later.start();
+        });
+    std::optional<TXFocusWatch> xFocus;
+    if (owner && qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xFocus.emplace(owner->winId(), [&later] { later.start(); });
+        qApp->installNativeEventFilter(&*xFocus);
+    }
+    do {
+        reopen = false;
+        box.exec();
+    } while (reopen);
+    QObject::disconnect(watch);
+    if (xFocus) qApp->removeNativeEventFilter(&*xFocus);
 }

@@ -14,13 +14,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
 #include "Unit1.h"
 #include "board_test_support.h"
+#include "platform/application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -472,6 +476,65 @@ TEST_F(WindowTest, AClickReachesTheScreenInOnePaint) {
     }
 }
 
+// The level box as the form lays it out, under each style and scale: the
+// frame's top line runs through the middle of the title, and the three radio
+// buttons stand inside the frame, below that line and clear of the title.
+TEST_F(WindowTest, LevelBoxHoldsTheChoicesInsideTheFrameBelowTheTitle) {
+    QStringList styles{QStringLiteral("Fusion"), QStringLiteral("Windows")};
+    if (QStyleFactory::keys().contains(QStringLiteral("Breeze"), Qt::CaseInsensitive))
+        styles << QStringLiteral("Breeze");
+    QGroupBox* box = form->GroupBox1;
+    const QColor background = box->palette().color(QPalette::Window);
+    for (const QString& name : styles) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_TRUE(style) << name.toStdString();
+        box->setStyle(style.get());
+        for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+            SCOPED_TRACE(name.toStdString() + " at scale " + std::to_string(scale));
+            QImage shot((QSizeF(box->size()) * scale).toSize(), QImage::Format_RGB32);
+            shot.setDevicePixelRatio(scale);
+            shot.fill(background);
+            box->render(&shot);
+            shot.setDevicePixelRatio(1);
+            auto differs = [&](int x, int y) { return QColor(shot.pixel(x, y)) != background; };
+            auto device = [scale](qreal logical) { return int(std::floor(logical * scale)); };
+            // The title's ink: dark pixels above the radio buttons, left of
+            // the box's middle.
+            const int buttonsTop = device(form->RadioButton3->y());
+            QRect title;
+            for (int y = 0; y < buttonsTop; ++y)
+                for (int x = 0; x < shot.width() * 3 / 4; ++x)
+                    if (qGray(shot.pixel(x, y)) < 96) title |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(title.isEmpty()) << "no title";
+            // The frame's top line: the first row drawn right across, right of the title.
+            int line = -1;
+            for (int y = 0; y < shot.height() && line < 0; ++y) {
+                int drawn = 0;
+                const int from = title.right() + device(6), to = shot.width() - device(6);
+                for (int x = from; x < to; ++x)
+                    drawn += differs(x, y);
+                if (to > from && drawn >= (to - from) * 9 / 10) line = y;
+            }
+            ASSERT_GE(line, 0) << "no frame line right of the title";
+            EXPECT_NEAR(line, (title.top() + title.bottom()) / 2.0, 2 * scale)
+                << "title ink rows " << title.top() << ".." << title.bottom() << ", frame line "
+                << line;
+            for (QRadioButton* b : {form->RadioButton1, form->RadioButton2, form->RadioButton3}) {
+                const QRect at(device(b->x()), device(b->y()), device(b->width()),
+                               device(b->height()));
+                EXPECT_GT(at.top(), line) << b->objectName().toStdString() << " crosses the frame";
+                EXPECT_GT(at.top(), title.bottom())
+                    << b->objectName().toStdString() << " reaches into the title";
+                EXPECT_LT(at.bottom(), shot.height() - 1) << b->objectName().toStdString();
+            }
+            if (qEnvironmentVariableIsSet("ORVO_LEVEL_BOX_PICTURES"))
+                shot.save(qEnvironmentVariable("ORVO_LEVEL_BOX_PICTURES") +
+                          QStringLiteral("/%1-%2.png").arg(name).arg(scale));
+        }
+        box->setStyle(nullptr);
+    }
+}
+
 TEST_F(WindowTest, TitleLabelsLayTheirTextOutFromTheTop) {
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (QLabel* label : {form->Label1, form->Label2}) {
@@ -492,6 +555,35 @@ TEST_F(WindowTest, TitleLabelsLayTheirTextOutFromTheTop) {
         // bar's colour is left above them.
         EXPECT_GE(above, 1) << "the text is cut off at the top of the bar";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The window system path the game asks Qt for: X11 (XWayland) only on
+// GNOME's Wayland with a Qt whose own decorations offer to maximise the fixed
+// window, and never against the player's choice.
+TEST(WindowSystemPath, X11OnlyWhereQtsWaylandDecorationsCannotKeepTheWindowFixed) {
+    const QVersionNumber qt64(6, 4, 2), qt68(6, 8, 2);
+    const struct {
+        const char* what;
+        TSession session;
+        QByteArray platform;
+    } cases[] = {
+        {"GNOME on Wayland, Qt 6.4", {qt64, {}, "GNOME", true, true}, "xcb"},
+        {"a GNOME flavour on Wayland, Qt 6.4", {qt64, {}, "ubuntu:GNOME", true, true}, "xcb"},
+        {"GNOME on Wayland, Qt 6.5", {QVersionNumber(6, 5), {}, "GNOME", true, true}, {}},
+        {"GNOME on Wayland, Qt 6.8", {qt68, {}, "GNOME", true, true}, {}},
+        {"GNOME on Wayland without XWayland", {qt64, {}, "GNOME", true, false}, {}},
+        {"GNOME on Wayland, the player chose Wayland", {qt64, "wayland", "GNOME", true, true}, {}},
+        {"GNOME on Xorg", {qt64, {}, "GNOME", false, true}, {}},
+        {"KDE on Wayland (server-side decorations)", {qt64, {}, "KDE", true, true}, {}},
+        {"sway", {qt64, {}, "sway", true, true}, {}},
+        {"no desktop named", {qt64, {}, {}, true, true}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtPlatformFor(c.session), c.platform) << c.what;
 }
 
 } // namespace

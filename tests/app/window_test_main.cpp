@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             if (!text.contains(QLatin1String("propagateSizeHints"))) previous(type, context, text);
         });
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless a test is run on an X server on purpose.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     // As the game's main does: message boxes get the window's font.
     QApplication::setFont(TForm1::WindowFont());

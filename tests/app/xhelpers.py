@@ -2,7 +2,7 @@
 """What the scripts that drive the game on an X server from outside share:
 failing with a message, polling with a limit, finding the game's windows,
 ending a process, clicking, closing a window as a window manager would, a window manager of
-its own, the frame it gives a window, and a plain PNG file.
+its own, the frame it gives a window, the window a dialog belongs to, and a plain PNG file.
 
 The tests of tests/app find this module on PYTHONPATH (the CTest entries set
 it); scripts elsewhere add this directory to sys.path themselves.
@@ -101,14 +101,19 @@ def close_window(d, wid):
     d.flush()
 
 
-def start_openbox(d):
-    """openbox on the display, once it manages windows; the caller ends it."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
+def start_window_manager(d, command):
+    """The window manager command on the display, once it manages windows (it
+    names its check window on the root); the caller ends it."""
+    wm = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     root = d.screen().root
     check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
-    wait_for("openbox", lambda: root.get_full_property(check, X.AnyPropertyType) is not None)
+    wait_for(command[0], lambda: root.get_full_property(check, X.AnyPropertyType) is not None)
     return wm
+
+
+def start_openbox(d):
+    """openbox on the display, once it manages windows; the caller ends it."""
+    return start_window_manager(d, ["openbox", "--sm-disable"])
 
 
 def frame_extents(d, win):
@@ -118,6 +123,13 @@ def frame_extents(d, win):
     if prop is None or len(prop.value) != 4:
         return None
     return tuple(prop.value)
+
+
+def transient_for(d, wid):
+    """The window that the window is a transient (a dialog) of, or None."""
+    win = d.create_resource_object("window", int(wid))
+    prop = win.get_full_property(Xatom.WM_TRANSIENT_FOR, Xatom.WINDOW)
+    return int(prop.value[0]) if prop is not None and len(prop.value) == 1 else None
 
 
 def write_png(path, w, h, px, level=-1):

@@ -40,11 +40,11 @@ class TApplication : public QApplication {
 
 // What of the session decides the window system path (see QtPlatformFor).
 struct TSession {
-    QVersionNumber qt;            // the Qt the game runs on
-    QByteArray qpaPlatform;       // QT_QPA_PLATFORM as the player set it
-    QByteArray currentDesktop;    // XDG_CURRENT_DESKTOP, a colon-separated list
-    bool wayland = false;         // a Wayland display to connect to
-    bool x11 = false;             // an X display (XWayland) to connect to
+    QVersionNumber qt;         // the Qt the game runs on
+    QByteArray qpaPlatform;    // QT_QPA_PLATFORM as the player set it
+    QByteArray currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
+    bool wayland = false;      // a Wayland display to connect to
+    bool x11 = false;          // an X display (XWayland) to connect to
 };
 
 // The platform plugin the game asks Qt for in that session, or nothing for
@@ -68,4 +68,5 @@ void ShowMessage(const QString& caption, const QString& text, QWidget* parent = 
 
 // Centres a top-level window on its screen with its frame (its client area
 // where it has none) when it is shown, where a program can place its windows.
+// Until it is done, the window has a child object named "ScreenCentring".
 void CentreOnScreen(QWidget* window);
