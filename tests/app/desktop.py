@@ -43,25 +43,15 @@ IDLE, IDLE_WAKEUPS = 2.0, 10
 
 class Report(dict):
     """What the scenario saw, one entry a step, and the checks that failed
-    without making the rest meaningless: all are told at the end. Those
-    known (KNOWN) are told and do not fail the run."""
+    without making the rest meaningless: all are told at the end."""
 
-    def __init__(self, known=()):
+    def __init__(self):
         super().__init__()
         self.problems = []
-        self.known = set(known)
-        self.seen = set()
 
     def problem(self, key, msg):
-        if key in self.known:
-            print(f"KNOWN PROBLEM ({key}):", msg, flush=True)
-            self.seen.add(key)
-        else:
-            print(f"PROBLEM ({key}):", msg, flush=True)
-            self.problems.append(msg)
-
-    def unseen(self):
-        return sorted(self.known - self.seen)
+        print(f"PROBLEM ({key}):", msg, flush=True)
+        self.problems.append(msg)
 
 
 def cell(row, col):
@@ -265,9 +255,13 @@ def scenario(sess, platform, game, report):
         x0, y0 = round(box.x * sess.scale), round(box.y * sess.scale)
         return s.crop(x0, y0, round(box.w * sess.scale), round(box.h * sess.scale))
 
+    # The pointer out of the pictures: a compositor may draw it into them.
+    away = (sess.work_area[0] + 2, sess.work_area[1] + sess.work_area[3] - 2)
+    sess.point(*away)
     before = g.shows("the verdict box", lambda s: True)
     g.click(*cell(1, 1), button=1)
     g.click(x2 + 40, y2 + 7)  # would clear mark 3 if the game took it
+    sess.point(*away)
     time.sleep(0.5)
     after = sess.shot()
     keep(before, "box-before-click")
@@ -289,7 +283,7 @@ def scenario(sess, platform, game, report):
             and now[box.title].stacking < now[CAPTION].stacking:
         report.problem("stacked", f"{name}: the game is stacked above its verdict box")
     sess.key("Return")
-    end = time.monotonic() + (LIMIT if "return" not in report.known else 5)
+    end = time.monotonic() + LIMIT
     while g.others():
         if time.monotonic() > end:
             report.problem("return", f"{name}: Return did not close the verdict box")
@@ -411,8 +405,6 @@ def main():
     ap.add_argument("game")
     ap.add_argument("--scale", type=float, default=1)
     ap.add_argument("--vinput")
-    ap.add_argument("--known", default="",
-                    help="the problems (their keys, comma separated) known on this desktop")
     args = ap.parse_args()
     if args.desktop == "sway":
         sess = desktops.SwaySession(args.vinput, args.scale)
@@ -427,7 +419,7 @@ def main():
     label = f"{args.desktop} {args.platform}" + (f" scale {args.scale:g}" if args.scale != 1
                                                  else "")
     sess.name = label
-    report = Report(k for k in args.known.split(",") if k)
+    report = Report()
     try:
         if args.scale == 1:
             scenario(sess, args.platform, args.game, report)
@@ -437,9 +429,6 @@ def main():
     finally:
         print(f"{label}: " + "; ".join(f"{k} {v}" for k, v in report.items()), flush=True)
         sess.close()
-    if report.unseen():
-        print(f"{label}: known problems that did not occur: {', '.join(report.unseen())}",
-              flush=True)
     if report.problems:
         fail(f"{label}: " + "; ".join(report.problems))
     print(f"{label}: passed", flush=True)

@@ -189,6 +189,10 @@ class Session:
     def click(self, x, y, button=1):
         raise NotImplementedError
 
+    def point(self, x, y):
+        """The pointer to (x, y), without a press."""
+        raise NotImplementedError
+
     def key(self, name):
         raise NotImplementedError
 
@@ -269,6 +273,9 @@ class X11Session(Session):
 
     def click(self, x, y, button=1):
         run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
+
+    def point(self, x, y):
+        run("xdotool", "mousemove", str(round(x)), str(round(y)))
 
     def key(self, name):
         run("xdotool", "key", name)
@@ -365,9 +372,12 @@ class SwaySession(Session):
             fail(f"vinput did not take '{line}'")
 
     def click(self, x, y, button=1):
+        self.point(x, y)
+        self.send(f"click {button}")
+
+    def point(self, x, y):
         w, h = self.screen
         self.send(f"move {round(x)} {round(y)} {w} {h}")
-        self.send(f"click {button}")
 
     def key(self, name):
         self.send(f"key {EVDEV[name]}")
@@ -476,6 +486,9 @@ print('ORVO ' + MARK + ' []');""")
 
     def click(self, x, y, button=1):
         run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
+
+    def point(self, x, y):
+        run("xdotool", "mousemove", str(round(x)), str(round(y)))
 
     def key(self, name):
         run("xdotool", "key", name)
@@ -629,6 +642,11 @@ class GnomeSession(Session):
   global._orvoPointer.notify_absolute_motion(t, {x}, {y});
   global._orvoPointer.notify_button(t + 1000, {button}, Clutter.ButtonState.PRESSED);
   global._orvoPointer.notify_button(t + 2000, {button}, Clutter.ButtonState.RELEASED);
+  return true; }})()""")
+
+    def point(self, x, y):
+        self.eval(f"""(() => {{
+  global._orvoPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), {x}, {y});
   return true; }})()""")
 
     def key(self, name):
