@@ -49,6 +49,6 @@ status=0
 in_root sh -c 'cd /src && ctest --test-dir build -L desktop -V -j4' >"$work/ctest.log" 2>&1 ||
   status=$?
 # What each desktop gave (every run prints a line of it), then every problem.
-grep -E '^[0-9]+: ([a-z0-9 .]+: (path|passed)|PROBLEM|FAIL)|tests passed|tests failed' \
+grep -E '^[0-9]+: ([a-z0-9 .]+: (path|board|passed)|themes:|PROBLEM|FAIL)|tests passed|tests failed' \
   "$work/ctest.log" | sed 's/^[0-9]*: /   /' || true
 exit "$status"
