@@ -488,7 +488,11 @@ TEST_F(WindowTest, LevelBoxHoldsTheChoicesInsideTheFrameBelowTheTitle) {
     for (const QString& name : styles) {
         std::unique_ptr<QStyle> style(QStyleFactory::create(name));
         ASSERT_TRUE(style) << name.toStdString();
-        box->setStyle(style.get());
+        // A widget's style is not its children's: the choices get it too.
+        const QList<QWidget*> styled{box, form->RadioButton1, form->RadioButton2,
+                                     form->RadioButton3};
+        for (QWidget* w : styled)
+            w->setStyle(style.get());
         for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
             SCOPED_TRACE(name.toStdString() + " at scale " + std::to_string(scale));
             QImage shot((QSizeF(box->size()) * scale).toSize(), QImage::Format_RGB32);
@@ -531,7 +535,8 @@ TEST_F(WindowTest, LevelBoxHoldsTheChoicesInsideTheFrameBelowTheTitle) {
                 shot.save(qEnvironmentVariable("ORVO_LEVEL_BOX_PICTURES") +
                           QStringLiteral("/%1-%2.png").arg(name).arg(scale));
         }
-        box->setStyle(nullptr);
+        for (QWidget* w : styled)
+            w->setStyle(nullptr);
     }
 }
 
