@@ -3,7 +3,7 @@
 # place: their label, their time limit and their environment.
 #
 #   orvo_add_xvfb_test(NAME name [TIMEOUT seconds] [LABELS label...]
-#                      [SCREEN WxHxD] [DBUS] [OWN_SERVER] [SKIP_RETURN_CODE code]
+#                      [SCREEN WxHxD] [DBUS] [OWN_SERVER] [DESKTOP] [SKIP_RETURN_CODE code]
 #                      COMMAND command [arg...])
 #
 # Every such test carries the label xvfb (a build without an X server leaves
@@ -12,18 +12,23 @@
 # DBUS runs the command in a D-Bus session of its own, whose accessibility bus
 # starts when the game or the test first asks for it and ends with it.
 # OWN_SERVER is for a command that starts its Xvfb itself.
+# DESKTOP marks a test under a real desktop (label desktop, tests/app/desktops.py
+# starts it): added only with ORVO_DESKTOP_TESTS, so once, in the normal build.
 # With ORVO_XVFB_TESTS off (a build with no X server to run them, such as the
 # Debian package's) the function adds nothing.
 # The command finds the test helpers of tests/app on PYTHONPATH, and none of
 # the offscreen platform or the session buses of the shell that runs CTest.
 function(orvo_add_xvfb_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "DBUS;OWN_SERVER" "NAME;TIMEOUT;SCREEN;SKIP_RETURN_CODE"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "DBUS;OWN_SERVER;DESKTOP" "NAME;TIMEOUT;SCREEN;SKIP_RETURN_CODE"
                         "LABELS;COMMAND")
   if(NOT arg_NAME OR NOT arg_COMMAND)
     message(FATAL_ERROR "orvo_add_xvfb_test needs NAME and COMMAND")
   endif()
-  if(NOT ORVO_XVFB_TESTS)
+  if(NOT ORVO_XVFB_TESTS OR (arg_DESKTOP AND NOT ORVO_DESKTOP_TESTS))
     return()
+  endif()
+  if(arg_DESKTOP)
+    list(APPEND arg_LABELS desktop)
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 300)

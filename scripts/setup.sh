@@ -16,6 +16,11 @@ packages=(
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio locales
   appstream appstream-compose desktop-file-utils scdoc librsvg2-bin librsvg2-common
   clang
+  # The desktops the tests of label desktop start headless, and what they drive
+  # and photograph them with; the Wayland client library for sway's input.
+  sway grim xwayland gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome
+  kwin-wayland kwin-style-breeze xfwm4 marco mate-settings-daemon-common qt6-wayland
+  python3-gi libwayland-dev libxkbcommon-dev
 )
 # Packages named after a version that differs between releases: the sanitizer
 # runtime belongs to the release's default clang (14 on Debian 12, 19 on 13).
@@ -30,7 +35,7 @@ case "${VERSION_CODENAME:-}" in
     ;;
 esac
 if [ "${ORVO_BENCH_PEERS:-0}" = 1 ]; then
-  packages+=(qqwing sgt-puzzles hyperfine valgrind xtrace)
+  packages+=(qqwing sgt-puzzles hyperfine valgrind xtrace gnome-sudoku)
 fi
 
 orvo_install_missing "${packages[@]}"
@@ -39,4 +44,10 @@ orvo_install_missing "${packages[@]}"
 # language. localedef only when the locale is missing.
 if ! locale -a 2>/dev/null | grep -qix 'th_TH.utf8'; then
   orvo_as_root localedef -i th_TH -c -f UTF-8 th_TH.UTF-8
+fi
+
+# Debian 12's sway refuses to run as root: the desktop tests run it and the
+# programs in its session as this unprivileged user when they run as root.
+if [ "$(id -u)" -eq 0 ] && ! getent passwd orvo-desktop >/dev/null; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin orvo-desktop
 fi
