@@ -59,6 +59,11 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  mount_chroot
+}
+
+# Mounts proc, sys and dev in the chroot at $root, for drop_chroot to unmount.
+mount_chroot() {
   mount -t proc proc "$root/proc" && mounts+=("$root/proc")
   mount --bind /sys "$root/sys" && mounts+=("$root/sys")
   mount --bind /dev "$root/dev" && mounts+=("$root/dev")

@@ -14,9 +14,7 @@ root="$work/root"
 source tests/install/chroot.sh
 if [ "${REUSE:-0}" = 1 ] && [ -f "$root/etc/os-release" ]; then
   trap drop_chroot EXIT
-  mount -t proc proc "$root/proc" && mounts+=("$root/proc")
-  mount --bind /sys "$root/sys" && mounts+=("$root/sys")
-  mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+  mount_chroot
 else
   start_chroot
 fi
