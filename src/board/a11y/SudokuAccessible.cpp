@@ -7,10 +7,13 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QList>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +43,32 @@ struct TCellBefore {
 };
 std::vector<TCellBefore> gNoted;
 bool gFlushQueued = false;
+
+// A screen reader acts on a control in one gesture by a click and, when it
+// judges the click failed, a second click and the control's press action:
+// Orca 43 does so when the key that asked for the click is released while
+// it is still clicking (see TGestureGuard). The last left press of the
+// mouse, to tell those apart from a player's own clicks.
+struct TLastPress {
+    QPointer<QWidget> widget;
+    QElapsedTimer since;          // from the press's arrival
+    qulonglong pressStamp = 0;    // the window system's times, in ms
+    qulonglong releaseStamp = 0;
+    bool released = false;
+};
+TLastPress gLastPress;
+// Set while a press of the mouse is dropped, until its release.
+QPointer<QWidget> gDroppedPress;
+
+// An accessible action within this long after a left press on the same
+// control belongs to that press's gesture.
+constexpr qint64 kGestureMs = 800;
+// A click the window system holds down no longer than this was made by a
+// program (a person's finger holds a button tens of milliseconds); another
+// such click on the same control starting within kRepeatMs of its release
+// is the same gesture repeated.
+constexpr qulonglong kSynthesizedHoldMs = 2;
+constexpr qulonglong kRepeatMs = 40;
 
 void Announce(QAccessibleEvent& event) {
     if (gSink)
@@ -121,6 +150,41 @@ std::pair<std::int32_t, std::int32_t> PositionOf(const TSudokuCell& cell) {
     return engine::IndexToRowCol(static_cast<std::int32_t>(index));
 }
 
+bool ScreenReaderListens() {
+    return gSink || QAccessible::isActive();
+}
+
+// The board in a window, if it has one.
+TSudokuPuzzle* BoardIn(QWidget* window) {
+    if (!window) return nullptr;
+    if (auto* board = dynamic_cast<TSudokuPuzzle*>(window)) return board;
+    for (QObject* child : window->children()) {
+        if (!child->isWidgetType()) continue;
+        if (auto* board = BoardIn(static_cast<QWidget*>(child))) return board;
+    }
+    return nullptr;
+}
+
+// Whether an accessible action on w must do nothing: a modal box blocks its
+// window, as it blocks the mouse there, or the mouse has just pressed it in
+// the same gesture (the action is the screen reader's fallback for that click).
+bool ActionRefused(QWidget* w) {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        if (w->window() != modal && !modal->isAncestorOf(w)) return true;
+    return gLastPress.widget == w && gLastPress.since.isValid() &&
+           !gLastPress.since.hasExpired(kGestureMs);
+}
+
+// Says a line after the event that caused it has been handled, so that it
+// follows whatever that event announced.
+void SayLater(TSudokuPuzzle* board, const QString& text) {
+    if (text.isEmpty() || !ScreenReaderListens()) return;
+    QPointer<TSudokuPuzzle> target(board);
+    QMetaObject::invokeMethod(
+        qApp, [target, text] { if (target) AnnounceToScreenReader(target, text); },
+        Qt::QueuedConnection);
+}
+
 // One cell. Its value also goes out as its text: Qt's AT-SPI bridge carries a
 // value only for numeric controls, and a cell's value may be "ว่าง" (empty).
 class TCellAccessible : public QAccessibleWidget,
@@ -168,7 +232,10 @@ class TCellAccessible : public QAccessibleWidget,
         return name == pressAction() ? QStringLiteral("เลือกช่องนี้เพื่อกรอกตัวเลข") : QString();
     }
     void doAction(const QString& name) override {
-        if (name == pressAction()) Cell()->Press();
+        if (name != pressAction() || ActionRefused(Cell())) return;
+        if (auto* board = dynamic_cast<TSudokuPuzzle*>(Cell()->parentWidget()))
+            SayLater(board, IgnoredPressText(*Cell(), Cell()->CellSize / 2, Cell()->CellSize - 12));
+        Cell()->Press();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -338,6 +405,122 @@ class TKeypadGuard : public QObject {
     }
 };
 
+// A push button of the board's window, as Qt's own button reads, but whose
+// press does nothing where a modal box blocks the mouse, or as the fallback
+// of a click the mouse has just made on it (see ActionRefused).
+class TButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit TButtonAccessible(QPushButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QPushButton* Button() const { return static_cast<QPushButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            QString name = Button()->text();
+            name.remove(u'&');
+            return name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = Button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && Button()->isEnabled() && !ActionRefused(Button()))
+            Button()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// Watches the input of windows that hold a board, for a screen reader:
+// - a left press on the control the last one pressed, when both clicks were
+//   made by a program (held down at most kSynthesizedHoldMs) and the second
+//   starts within kRepeatMs of the first's release, is dropped with its
+//   release. Orca clicks again so when it judged its first click failed.
+//   Only while a screen reader listens; a person's clicks are held far longer.
+// - input the game ignores (a press on a given, on the board with no game,
+//   a digit with nothing selected or no game) gets a line saying so;
+// - the window's activation names the board and says whether a game is on.
+// It never takes other input, and changes nothing on the screen.
+class TInputWatcher : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return Pressed(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            return Released(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::KeyPress:
+            Typed(watched, static_cast<QKeyEvent*>(event));
+            return false;
+        case QEvent::WindowActivate:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                if (TSudokuPuzzle* board = BoardIn(static_cast<QWidget*>(watched)))
+                    SayLater(board, BoardIntroduction(*board));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    bool Pressed(QObject* watched, QMouseEvent* event) {
+        if (!watched->isWidgetType() || event->button() != Qt::LeftButton) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const qulonglong stamp = event->timestamp();
+        if (ScreenReaderListens() && gLastPress.widget == w && gLastPress.released &&
+            gLastPress.releaseStamp - gLastPress.pressStamp <= kSynthesizedHoldMs &&
+            stamp >= gLastPress.releaseStamp && stamp - gLastPress.releaseStamp <= kRepeatMs) {
+            gDroppedPress = w;
+            return true;
+        }
+        gLastPress.widget = w;
+        gLastPress.since.start();
+        gLastPress.pressStamp = stamp;
+        gLastPress.released = false;
+        if (auto* cell = dynamic_cast<TSudokuCell*>(w))
+            if (auto* board = dynamic_cast<TSudokuPuzzle*>(cell->parentWidget())) {
+                const QPoint at = event->position().toPoint();
+                SayLater(board, IgnoredPressText(*cell, at.x(), at.y()));
+            }
+        return false;
+    }
+
+    bool Released(QObject* watched, QMouseEvent* event) {
+        if (event->button() != Qt::LeftButton) return false;
+        if (gDroppedPress && gDroppedPress == watched) {
+            gDroppedPress = nullptr;
+            return true;
+        }
+        if (gLastPress.widget == watched && !gLastPress.released) {
+            gLastPress.released = true;
+            gLastPress.releaseStamp = event->timestamp();
+        }
+        return false;
+    }
+
+    // As the window takes a digit: once, at the key's first receiver, and
+    // not with Control, Alt or the logo key.
+    void Typed(QObject* watched, QKeyEvent* key) {
+        if (!watched->isWidgetType() || !ScreenReaderListens()) return;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? w != focus : !w->isWindow()) return;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+        const QString text = key->text();
+        if (text.size() != 1 || text[0] < u'0' || text[0] > u'9') return;
+        if (TSudokuPuzzle* board = BoardIn(w->window())) SayLater(board, IgnoredDigitText(*board));
+    }
+};
+
 QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* cell = dynamic_cast<TSudokuCell*>(object)) return new TCellAccessible(cell);
@@ -345,6 +528,8 @@ QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
     // A filler: screen readers speak its name alone.
     if (auto* line = dynamic_cast<TStatusLine*>(object))
         return new QAccessibleWidget(line, QAccessible::Client);
+    if (auto* button = qobject_cast<QPushButton*>(object))
+        if (BoardIn(button->window())) return new TButtonAccessible(button);
     return nullptr;
 }
 
@@ -379,6 +564,7 @@ void InstallSudokuAccessibility() {
         if (qApp) {
             QObject::connect(qApp, &QApplication::focusChanged, [] { gAttention = nullptr; });
             qApp->installEventFilter(new TKeypadGuard(qApp));
+            qApp->installEventFilter(new TInputWatcher(qApp));
         }
         return true;
     }();
@@ -482,4 +668,37 @@ QString NewGameSummary(std::int32_t level, const TSudokuPuzzle& board) {
 
 QString GiveUpSummary() {
     return QStringLiteral("ยอมแพ้, กระดานแสดงเฉลยครบทุกช่องแล้ว");
+}
+
+QString BoardIntroduction(const TSudokuPuzzle& board) {
+    const QString game = board.Mode() == smPlay
+                             ? QStringLiteral("มีเกมกำลังเล่นอยู่")
+                             : QStringLiteral("ยังไม่มีเกม กดปุ่มเล่นใหม่เพื่อเริ่มเกม");
+    return board.window()->windowTitle() + QStringLiteral(", กระดานซูโดกุ 9 × 9, ") + game;
+}
+
+QString IgnoredPressText(const TSudokuCell& cell, std::int32_t x, std::int32_t y) {
+    const auto* board = dynamic_cast<const TSudokuPuzzle*>(cell.parentWidget());
+    if (!board || y < 0 || y >= TSudokuCell::CellSize || x < 0 || x >= TSudokuCell::CellSize)
+        return {};
+    if (cell.FixedNum())
+        return CellAccessibleName(cell) + QStringLiteral(", ตัวเลขโจทย์ ") +
+               QString::number(cell.NumValue());
+    // A mark box toggles its mark with or without a game.
+    for (std::int32_t k = 0; k <= 9; ++k) {
+        const TRect& box = cell.MarkRect(k);
+        if (PtInRect(box, TPoint{x, y})) return {};
+    }
+    if (board->Mode() != smPlay) return NoGameText();
+    return {};
+}
+
+QString IgnoredDigitText(const TSudokuPuzzle& board) {
+    if (board.Mode() != smPlay) return NoGameText();
+    if (board.SelectedIndex() == 0) return QStringLiteral("ยังไม่ได้เลือกช่อง");
+    return {};
+}
+
+QString NoGameText() {
+    return QStringLiteral("ไม่มีเกมที่กำลังเล่น กดปุ่มเล่นใหม่เพื่อเริ่มเกม");
 }
