@@ -13,8 +13,8 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
@@ -51,8 +51,8 @@ bool gFlushQueued = false;
 // mouse, to tell those apart from a player's own clicks.
 struct TLastPress {
     QPointer<QWidget> widget;
-    QElapsedTimer since;          // from the press's arrival
-    qulonglong pressStamp = 0;    // the window system's times, in ms
+    QElapsedTimer since;       // from the press's arrival
+    qulonglong pressStamp = 0; // the window system's times, in ms
     qulonglong releaseStamp = 0;
     bool released = false;
 };
@@ -150,6 +150,12 @@ std::pair<std::int32_t, std::int32_t> PositionOf(const TSudokuCell& cell) {
     return engine::IndexToRowCol(static_cast<std::int32_t>(index));
 }
 
+// Whether the last left press was a whole click made by a program.
+bool ProgramClick() {
+    return gLastPress.released &&
+           gLastPress.releaseStamp - gLastPress.pressStamp <= kSynthesizedHoldMs;
+}
+
 bool ScreenReaderListens() {
     return gSink || QAccessible::isActive();
 }
@@ -166,12 +172,13 @@ TSudokuPuzzle* BoardIn(QWidget* window) {
 }
 
 // Whether an accessible action on w must do nothing: a modal box blocks its
-// window, as it blocks the mouse there, or the mouse has just pressed it in
-// the same gesture (the action is the screen reader's fallback for that click).
+// window, as it blocks the mouse there, or, while a screen reader listens, a
+// program's click has just been made on it (the action is the screen
+// reader's fallback for the click it made in the same gesture).
 bool ActionRefused(QWidget* w) {
     if (QWidget* modal = QApplication::activeModalWidget())
         if (w->window() != modal && !modal->isAncestorOf(w)) return true;
-    return gLastPress.widget == w && gLastPress.since.isValid() &&
+    return ScreenReaderListens() && gLastPress.widget == w && ProgramClick() &&
            !gLastPress.since.hasExpired(kGestureMs);
 }
 
@@ -181,7 +188,10 @@ void SayLater(TSudokuPuzzle* board, const QString& text) {
     if (text.isEmpty() || !ScreenReaderListens()) return;
     QPointer<TSudokuPuzzle> target(board);
     QMetaObject::invokeMethod(
-        qApp, [target, text] { if (target) AnnounceToScreenReader(target, text); },
+        qApp,
+        [target, text] {
+            if (target) AnnounceToScreenReader(target, text);
+        },
         Qt::QueuedConnection);
 }
 
@@ -476,8 +486,7 @@ class TInputWatcher : public QObject {
         if (!watched->isWidgetType() || event->button() != Qt::LeftButton) return false;
         auto* w = static_cast<QWidget*>(watched);
         const qulonglong stamp = event->timestamp();
-        if (ScreenReaderListens() && gLastPress.widget == w && gLastPress.released &&
-            gLastPress.releaseStamp - gLastPress.pressStamp <= kSynthesizedHoldMs &&
+        if (ScreenReaderListens() && gLastPress.widget == w && ProgramClick() &&
             stamp >= gLastPress.releaseStamp && stamp - gLastPress.releaseStamp <= kRepeatMs) {
             gDroppedPress = w;
             return true;
@@ -671,9 +680,8 @@ QString GiveUpSummary() {
 }
 
 QString BoardIntroduction(const TSudokuPuzzle& board) {
-    const QString game = board.Mode() == smPlay
-                             ? QStringLiteral("มีเกมกำลังเล่นอยู่")
-                             : QStringLiteral("ยังไม่มีเกม กดปุ่มเล่นใหม่เพื่อเริ่มเกม");
+    const QString game = board.Mode() == smPlay ? QStringLiteral("มีเกมกำลังเล่นอยู่")
+                                                : QStringLiteral("ยังไม่มีเกม กดปุ่มเล่นใหม่เพื่อเริ่มเกม");
     return board.window()->windowTitle() + QStringLiteral(", กระดานซูโดกุ 9 × 9, ") + game;
 }
 
