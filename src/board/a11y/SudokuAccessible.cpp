@@ -3,6 +3,7 @@
 
 #include "SudokuVCL.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -16,10 +17,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <map>
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -40,6 +48,7 @@ struct TCellBefore {
     QString description;
     bool selected;
     bool readOnly;
+    std::array<bool, 10> marks; // 1..9
 };
 std::vector<TCellBefore> gNoted;
 bool gFlushQueued = false;
@@ -57,6 +66,11 @@ struct TLastPress {
     bool released = false;
 };
 TLastPress gLastPress;
+// Set while the layer sends a cell a press of its own (a mark's action).
+bool gOwnPress = false;
+// The cell whose clear-all box was pressed last, until the next flush: its
+// marks' change says so.
+QPointer<TSudokuCell> gClearing;
 // Set while a press of the mouse is dropped, until its release.
 QPointer<QWidget> gDroppedPress;
 
@@ -195,6 +209,118 @@ void SayLater(TSudokuPuzzle* board, const QString& text) {
         Qt::QueuedConnection);
 }
 
+std::array<bool, 10> MarksOf(const TSudokuCell& cell) {
+    std::array<bool, 10> marks{};
+    for (std::int32_t k = 1; k <= 9; ++k)
+        marks[k] = cell.Mark(k);
+    return marks;
+}
+
+// What a change of an empty cell's marks says: the one mark set or cleared,
+// or all cleared at once.
+QString MarkChangeText(const TSudokuCell& cell, const std::array<bool, 10>& before) {
+    const std::array<bool, 10> now = MarksOf(cell);
+    std::vector<std::int32_t> changed;
+    for (std::int32_t k = 1; k <= 9; ++k)
+        if (now[k] != before[k]) changed.push_back(k);
+    if (changed.empty()) return {};
+    QString text;
+    if (&cell == gClearing.data() && std::find(now.begin() + 1, now.end(), true) == now.end())
+        text = QStringLiteral("ล้างโน้ตแล้ว");
+    else if (changed.size() == 1)
+        text = QStringLiteral("โน้ต %1 %2")
+                   .arg(changed[0])
+                   .arg(now[changed[0]] ? QStringLiteral("เปิด") : QStringLiteral("ปิด"));
+    else if (std::find(now.begin() + 1, now.end(), true) == now.end())
+        text = QStringLiteral("ล้างโน้ตแล้ว");
+    else
+        text = CellAccessibleDescription(cell);
+    return text + QStringLiteral(", ") + CellAccessibleName(cell);
+}
+
+// A left click of the layer's own at p in the cell, through the same path as
+// the mouse's.
+void ClickCell(TSudokuCell* cell, QPoint p) {
+    const QPointF local(p);
+    const QPointF scene(cell->mapTo(cell->window(), p));
+    const QPointF global(cell->mapToGlobal(p));
+    gOwnPress = true;
+    if (PtInRect(cell->MarkRect(0), TPoint{p.x(), p.y()})) gClearing = cell;
+    QMouseEvent press(QEvent::MouseButtonPress, local, scene, global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, scene, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &release);
+    gOwnPress = false;
+}
+
+// A mark box of a cell (0 clears them all, 1..9 toggle a mark): a button a
+// screen reader's review reaches, placed where the box is drawn, so that the
+// screen reader's own click lands in the box. Only while the cell is
+// selected and can hold marks does it have a place on the screen; else it
+// has no size and review leaves it out. Its press is a click in the box.
+class TMarkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    TMarkAccessible(TSudokuCell* cell, std::int32_t k) : FCell(cell), FK(k) {}
+
+    bool Active() const {
+        return FCell && FCell->Selected() && FCell->NumValue() == 0 && !FCell->FixedNum();
+    }
+    QPoint Centre() const {
+        const TRect& box = FCell->MarkRect(FK);
+        return {box.Left + box.Width() / 2, box.Top + box.Height() / 2};
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    bool isValid() const override { return FCell; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return FCell ? FCell->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return FCell ? QAccessible::queryAccessibleInterface(FCell.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name) return {};
+        return FK == 0 ? QStringLiteral("ล้างโน้ต") : QStringLiteral("โน้ต %1").arg(FK);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!Active()) return {};
+        const TRect& box = FCell->MarkRect(FK);
+        return {FCell->mapToGlobal(QPoint(box.Left, box.Top)), QSize(box.Width(), box.Height())};
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.checkable = FK != 0;
+        s.checked = FCell && FCell->Mark(FK);
+        return s;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionName(const QString& name) const override {
+        return name == pressAction() ? PressName() : QString();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !Active() || ActionRefused(FCell)) return;
+        ClickCell(FCell, Centre());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    QPointer<TSudokuCell> FCell;
+    std::int32_t FK;
+};
+
 // One cell. Its value also goes out as its text: Qt's AT-SPI bridge carries a
 // value only for numeric controls, and a cell's value may be "ว่าง" (empty).
 class TCellAccessible : public QAccessibleWidget,
@@ -202,6 +328,31 @@ class TCellAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface {
   public:
     explicit TCellAccessible(TSudokuCell* cell) : QAccessibleWidget(cell, QAccessible::Cell) {}
+    ~TCellAccessible() override {
+        for (TMarkAccessible* mark : FMarks)
+            if (mark) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(mark));
+    }
+
+    // The ten mark boxes, left to right.
+    int childCount() const override { return 10; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= 10) return nullptr;
+        if (!FMarks[index]) {
+            FMarks[index] = new TMarkAccessible(Cell(), index);
+            QAccessible::registerAccessibleInterface(FMarks[index]);
+        }
+        return FMarks[index];
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < 10; ++i)
+            if (FMarks[i] && FMarks[i] == child) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < 10; ++i)
+            if (child(i)->rect().contains(x, y)) return child(i);
+        return nullptr;
+    }
 
     TSudokuCell* Cell() const { return static_cast<TSudokuCell*>(widget()); }
 
@@ -310,6 +461,9 @@ class TCellAccessible : public QAccessibleWidget,
         *endOffset = characterCount();
         return {};
     }
+
+  private:
+    mutable std::array<TMarkAccessible*, 10> FMarks{};
 };
 
 // The board: a 9x9 table whose children are the cells, row by row.
@@ -483,7 +637,8 @@ class TInputWatcher : public QObject {
 
   private:
     bool Pressed(QObject* watched, QMouseEvent* event) {
-        if (!watched->isWidgetType() || event->button() != Qt::LeftButton) return false;
+        if (gOwnPress || !watched->isWidgetType() || event->button() != Qt::LeftButton)
+            return false;
         auto* w = static_cast<QWidget*>(watched);
         const qulonglong stamp = event->timestamp();
         if (ScreenReaderListens() && gLastPress.widget == w && ProgramClick() &&
@@ -498,13 +653,14 @@ class TInputWatcher : public QObject {
         if (auto* cell = dynamic_cast<TSudokuCell*>(w))
             if (auto* board = dynamic_cast<TSudokuPuzzle*>(cell->parentWidget())) {
                 const QPoint at = event->position().toPoint();
+                if (PtInRect(cell->MarkRect(0), TPoint{at.x(), at.y()})) gClearing = cell;
                 SayLater(board, IgnoredPressText(*cell, at.x(), at.y()));
             }
         return false;
     }
 
     bool Released(QObject* watched, QMouseEvent* event) {
-        if (event->button() != Qt::LeftButton) return false;
+        if (gOwnPress || event->button() != Qt::LeftButton) return false;
         if (gDroppedPress && gDroppedPress == watched) {
             gDroppedPress = nullptr;
             return true;
@@ -528,6 +684,100 @@ class TInputWatcher : public QObject {
         if (text.size() != 1 || text[0] < u'0' || text[0] > u'9') return;
         if (TSudokuPuzzle* board = BoardIn(w->window())) SayLater(board, IgnoredDigitText(*board));
     }
+};
+
+// Keys on X11 as a finger types them, for a screen reader: a key's release
+// reaches the game no sooner than kMinHoldMs after its press.
+//
+// Qt hands each key press and release to the screen reader (through the
+// accessibility registry) as soon as it reads them, without waiting for the
+// answer to the one before. Tapped fast (xdotool key: a release a few ms after
+// its press), a release then reaches the registry right behind its press.
+// The registry waits for the screen reader to answer the release while Orca
+// 43, acting on the press, waits for the registry to make its click (a
+// release reaching the registry first blocks both until the registry gives
+// up, 3 s later); Orca then finds the pointer not yet moved, judges its click
+// failed, and clicks again and presses the control's action. Held keys never
+// meet this: the click is made before the release comes.
+//
+// So while assistive technology listens, a release that comes too soon after
+// its press is held back, and every key event behind it with it, in order;
+// each goes back to the window through the X server once it is due, as the
+// same event. Nothing else sees a difference: the game acts on presses.
+class TKeyPacer : public QAbstractNativeEventFilter {
+  public:
+    TKeyPacer() {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Release(); });
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        // One of ours coming back, or another program's: as it is.
+        if (event->response_type & 0x80) return false;
+        if (FHeld.empty() && !QAccessible::isActive()) return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (FHeld.empty()) {
+            if (kind == XCB_KEY_PRESS) {
+                FPressedAt[key->detail] = Clock::now();
+                return false;
+            }
+            if (!Early(*key)) return false;
+        }
+        FHeld.push_back(*key);
+        Schedule();
+        return true;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kMinHoldMs{40};
+
+    bool Early(const xcb_key_press_event_t& release) const {
+        const auto pressed = FPressedAt.find(release.detail);
+        return pressed != FPressedAt.end() && Clock::now() < pressed->second + kMinHoldMs;
+    }
+
+    void Schedule() {
+        if (FHeld.empty() || FTimer.isActive()) return;
+        const xcb_key_press_event_t& next = FHeld.front();
+        auto wait = std::chrono::milliseconds(0);
+        if ((next.response_type & 0x7f) == XCB_KEY_RELEASE) {
+            const auto pressed = FPressedAt.find(next.detail);
+            if (pressed != FPressedAt.end())
+                wait = std::max(wait, std::chrono::ceil<std::chrono::milliseconds>(
+                                          pressed->second + kMinHoldMs - Clock::now()));
+        }
+        FTimer.start(wait);
+    }
+
+    // Sends the held events that are due back to their windows.
+    void Release() {
+        auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        while (!FHeld.empty()) {
+            xcb_key_press_event_t key = FHeld.front();
+            const bool release = (key.response_type & 0x7f) == XCB_KEY_RELEASE;
+            if (release && Early(key)) break;
+            FHeld.pop_front();
+            if (!release) FPressedAt[key.detail] = Clock::now();
+            if (!x11) continue;
+            char bytes[32] = {};
+            static_assert(sizeof(key) == sizeof(bytes));
+            std::memcpy(bytes, &key, sizeof(key));
+            xcb_send_event(x11->connection(), false, key.event,
+                           release ? XCB_EVENT_MASK_KEY_RELEASE : XCB_EVENT_MASK_KEY_PRESS, bytes);
+        }
+        if (x11) xcb_flush(x11->connection());
+        Schedule();
+    }
+
+    std::deque<xcb_key_press_event_t> FHeld;
+    std::map<xcb_keycode_t, Clock::time_point> FPressedAt;
+    QTimer FTimer;
 };
 
 QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
@@ -555,7 +805,7 @@ void CellAboutToChange(TSudokuCell* cell) {
     for (const TCellBefore& noted : gNoted)
         if (noted.cell == cell) return;
     gNoted.push_back(TCellBefore{cell, CellAccessibleValue(*cell), CellAccessibleDescription(*cell),
-                                 cell->Selected(), cell->FixedNum()});
+                                 cell->Selected(), cell->FixedNum(), MarksOf(*cell)});
     if (!gFlushQueued) {
         gFlushQueued = true;
         QMetaObject::invokeMethod(qApp, &FlushCellAnnouncements, Qt::QueuedConnection);
@@ -574,6 +824,11 @@ void InstallSudokuAccessibility() {
             QObject::connect(qApp, &QApplication::focusChanged, [] { gAttention = nullptr; });
             qApp->installEventFilter(new TKeypadGuard(qApp));
             qApp->installEventFilter(new TInputWatcher(qApp));
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                // Kept to the end: Qt still reads events while it closes.
+                static TKeyPacer* const pacer = new TKeyPacer;
+                qApp->installNativeEventFilter(pacer);
+            }
         }
         return true;
     }();
@@ -612,6 +867,7 @@ void FlushCellAnnouncements() {
     noted.swap(gNoted);
     // Boards whose selected cell changed, or whose selection did.
     std::vector<TSudokuPuzzle*> boards;
+    std::vector<std::pair<TSudokuPuzzle*, QString>> markLines;
     const bool wholeBoard = noted.size() > 9;
     for (const TCellBefore& before : noted) {
         TSudokuCell* cell = before.cell;
@@ -646,12 +902,23 @@ void FlushCellAnnouncements() {
             Announce(event);
         }
         auto* board = dynamic_cast<TSudokuPuzzle*>(cell->parentWidget());
+        // A mark set or cleared, and nothing else: that is the line.
+        if (board && !wholeBoard && !changed.selected && !changed.readOnly &&
+            value == before.value) {
+            const QString line = MarkChangeText(*cell, before.marks);
+            if (!line.isEmpty()) markLines.emplace_back(board, line);
+        }
         if (board && (changed.selected || selected) &&
             std::find(boards.begin(), boards.end(), board) == boards.end())
             boards.push_back(board);
     }
+    gClearing = nullptr;
+    if (gSummaryFollows) return;
+    for (const auto& [board, line] : markLines) {
+        SetBoardStatus(board, line);
+        boards.erase(std::remove(boards.begin(), boards.end(), board), boards.end());
+    }
     for (TSudokuPuzzle* board : boards) {
-        if (gSummaryFollows) break;
         const TSudokuCell* at = SelectedCell(*board);
         // With nothing selected the board itself is what the player is at.
         SetBoardStatus(board, at ? CellStatus(*at) : QString());
