@@ -209,6 +209,12 @@ void SayLater(TSudokuPuzzle* board, const QString& text) {
         Qt::QueuedConnection);
 }
 
+// Whether a cell's mark boxes are offered to a screen reader: while it is
+// selected and empty (a selected cell is never a given).
+bool MarksReachable(const TSudokuCell& cell) {
+    return cell.Selected() && cell.NumValue() == 0 && !cell.FixedNum();
+}
+
 std::array<bool, 10> MarksOf(const TSudokuCell& cell) {
     std::array<bool, 10> marks{};
     for (std::int32_t k = 1; k <= 9; ++k)
@@ -264,9 +270,7 @@ class TMarkAccessible : public QAccessibleInterface, public QAccessibleActionInt
   public:
     TMarkAccessible(TSudokuCell* cell, std::int32_t k) : FCell(cell), FK(k) {}
 
-    bool Active() const {
-        return FCell && FCell->Selected() && FCell->NumValue() == 0 && !FCell->FixedNum();
-    }
+    bool Active() const { return FCell && MarksReachable(*FCell); }
     QPoint Centre() const {
         const TRect& box = FCell->MarkRect(FK);
         return {box.Left + box.Width() / 2, box.Top + box.Height() / 2};
@@ -293,8 +297,13 @@ class TMarkAccessible : public QAccessibleInterface, public QAccessibleActionInt
         return FK == 0 ? QStringLiteral("ล้างโน้ต") : QStringLiteral("โน้ต %1").arg(FK);
     }
     void setText(QAccessible::Text, const QString&) override {}
+    // The box's place while the cell offers its boxes, else a pixel far off
+    // the screen, where review leaves it out: never an empty rectangle, for
+    // Qt's bridge offers a place on the screen only to what has one when
+    // first asked, and clients keep what they were first told of an
+    // object's kind and states.
     QRect rect() const override {
-        if (!Active()) return {};
+        if (!Active()) return {-100000, -100000, 1, 1};
         const TRect& box = FCell->MarkRect(FK);
         return {FCell->mapToGlobal(QPoint(box.Left, box.Top)), QSize(box.Width(), box.Height())};
     }
