@@ -92,13 +92,30 @@ class Player:
         return count
 
     def key(self, name):
+        """Presses a key; returns when the press went in."""
         self.keys += 1
+        pressed = time.monotonic()
         if HOLD > 0:
             subprocess.run(["xdotool", "keydown", name, "sleep", str(HOLD), "keyup", name],
                            check=True)
         else:
             subprocess.run(["xdotool", "key", name], check=True)
-        return time.monotonic()
+        return pressed
+
+    def review_all(self, names):
+        """Review keys one after another without waiting between them; Orca
+        says one line for each. Returns the last."""
+        self.lines()
+        for name in names:
+            self.key(name)
+        heard = []
+        end = time.monotonic() + 10
+        while len(heard) < len(names):
+            heard += self.lines()
+            if time.monotonic() > end:
+                fail(f"Orca said {heard} after {names}")
+            time.sleep(0.01)
+        return heard[-1].rstrip(".").strip()
 
     def review(self, name):
         """A review key; returns what Orca said for it (one line)."""
@@ -185,10 +202,8 @@ def route(lines, at, line, word):
 
 def go_to(p, lines, line, word):
     """Review to a word of a line. Returns what Orca said last."""
-    said = None
     keys = route(lines, p.at, line, word)
-    for key in keys:
-        said = p.review(key)
+    said = p.review_all(keys)
     p.at = (line, word)
     # A move to another line speaks the line; review is then at its first word.
     if keys[-1] in ("KP_Page_Up", "KP_Home", "KP_Insert+KP_Home"):

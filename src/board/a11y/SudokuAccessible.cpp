@@ -49,6 +49,7 @@ struct TCellBefore {
     bool selected;
     bool readOnly;
     std::array<bool, 10> marks; // 1..9
+    bool marksReachable;
 };
 std::vector<TCellBefore> gNoted;
 bool gFlushQueued = false;
@@ -343,9 +344,9 @@ class TCellAccessible : public QAccessibleWidget,
     }
 
     // The ten mark boxes, left to right.
-    int childCount() const override { return 10; }
+    int childCount() const override { return MarksReachable(*Cell()) ? 10 : 0; }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= 10) return nullptr;
+        if (index < 0 || index >= childCount()) return nullptr;
         if (!FMarks[index]) {
             FMarks[index] = new TMarkAccessible(Cell(), index);
             QAccessible::registerAccessibleInterface(FMarks[index]);
@@ -358,7 +359,7 @@ class TCellAccessible : public QAccessibleWidget,
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < childCount(); ++i)
             if (child(i)->rect().contains(x, y)) return child(i);
         return nullptr;
     }
@@ -470,6 +471,9 @@ class TCellAccessible : public QAccessibleWidget,
         *endOffset = characterCount();
         return {};
     }
+
+    // Mark box k as made so far, even while the cell does not offer it.
+    TMarkAccessible* Mark(int k) const { return FMarks[k]; }
 
   private:
     mutable std::array<TMarkAccessible*, 10> FMarks{};
@@ -725,11 +729,21 @@ class TKeyPacer : public QAbstractNativeEventFilter {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const std::uint8_t kind = event->response_type & 0x7f;
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
-        // One of ours coming back, or another program's: as it is.
-        if (event->response_type & 0x80) return false;
-        if (FHeld.empty() && !QAccessible::isActive()) return false;
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-        if (FHeld.empty()) {
+        // One of ours coming back, or another program's: as it is.
+        if (event->response_type & 0x80) {
+            if (!FSent.empty() && FSent.front().detail == key->detail &&
+                FSent.front().time == key->time && (FSent.front().response_type & 0x7f) == kind) {
+                FSent.pop_front();
+                if (FSent.empty()) {
+                    FTimer.stop();
+                    Schedule();
+                }
+            }
+            return false;
+        }
+        if (Idle() && !QAccessible::isActive()) return false;
+        if (FSent.empty() && FHeld.empty()) {
             if (kind == XCB_KEY_PRESS) {
                 FPressedAt[key->detail] = Clock::now();
                 return false;
@@ -744,14 +758,31 @@ class TKeyPacer : public QAbstractNativeEventFilter {
   private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kMinHoldMs{40};
+    static constexpr std::chrono::milliseconds kBackMs{200};
 
     bool Early(const xcb_key_press_event_t& release) const {
         const auto pressed = FPressedAt.find(release.detail);
         return pressed != FPressedAt.end() && Clock::now() < pressed->second + kMinHoldMs;
     }
 
+    // Nothing held back and nothing on its way back from the X server. A key
+    // that comes while ours are on their way waits behind them: the server
+    // may hand it over first.
+    bool Idle() const { return FHeld.empty() && FSent.empty(); }
+
+    // Ours should come back at once; one that never does (its window gone)
+    // holds nothing up for long.
+    bool Awaiting() {
+        if (!FSent.empty() && Clock::now() >= FSentAt + kBackMs) FSent.clear();
+        return !FSent.empty();
+    }
+
     void Schedule() {
         if (FHeld.empty() || FTimer.isActive()) return;
+        if (Awaiting()) {
+            FTimer.start(kBackMs);
+            return;
+        }
         const xcb_key_press_event_t& next = FHeld.front();
         auto wait = std::chrono::milliseconds(0);
         if ((next.response_type & 0x7f) == XCB_KEY_RELEASE) {
@@ -767,6 +798,10 @@ class TKeyPacer : public QAbstractNativeEventFilter {
     void Release() {
         auto* x11 =
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (Awaiting()) {
+            Schedule();
+            return;
+        }
         while (!FHeld.empty()) {
             xcb_key_press_event_t key = FHeld.front();
             const bool release = (key.response_type & 0x7f) == XCB_KEY_RELEASE;
@@ -779,12 +814,16 @@ class TKeyPacer : public QAbstractNativeEventFilter {
             std::memcpy(bytes, &key, sizeof(key));
             xcb_send_event(x11->connection(), false, key.event,
                            release ? XCB_EVENT_MASK_KEY_RELEASE : XCB_EVENT_MASK_KEY_PRESS, bytes);
+            FSent.push_back(key);
+            FSentAt = Clock::now();
         }
         if (x11) xcb_flush(x11->connection());
         Schedule();
     }
 
     std::deque<xcb_key_press_event_t> FHeld;
+    std::deque<xcb_key_press_event_t> FSent; // on their way back, in order
+    Clock::time_point FSentAt;
     std::map<xcb_keycode_t, Clock::time_point> FPressedAt;
     QTimer FTimer;
 };
@@ -814,7 +853,8 @@ void CellAboutToChange(TSudokuCell* cell) {
     for (const TCellBefore& noted : gNoted)
         if (noted.cell == cell) return;
     gNoted.push_back(TCellBefore{cell, CellAccessibleValue(*cell), CellAccessibleDescription(*cell),
-                                 cell->Selected(), cell->FixedNum(), MarksOf(*cell)});
+                                 cell->Selected(), cell->FixedNum(), MarksOf(*cell),
+                                 MarksReachable(*cell)});
     if (!gFlushQueued) {
         gFlushQueued = true;
         QMetaObject::invokeMethod(qApp, &FlushCellAnnouncements, Qt::QueuedConnection);
@@ -903,6 +943,18 @@ void FlushCellAnnouncements() {
         if (changed.selected || changed.readOnly) {
             QAccessibleStateChangeEvent event(cell, changed);
             Announce(event);
+        }
+        // The mark boxes come and go with an empty cell's selection.
+        if (MarksReachable(*cell) != before.marksReachable) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
+            for (int k = 0; k < 10; ++k) {
+                QAccessibleInterface* mark =
+                    before.marksReachable ? static_cast<TCellAccessible*>(a)->Mark(k) : a->child(k);
+                if (!mark) continue;
+                QAccessibleEvent event(mark, before.marksReachable ? QAccessible::ObjectDestroyed
+                                                                   : QAccessible::ObjectCreated);
+                Announce(event);
+            }
         }
         // The bridge tells AT-SPI of a cell's selection through these.
         if (changed.selected) {
