@@ -71,13 +71,16 @@ class Player:
             self.log.append((time.monotonic() - self.start, said))
         return out
 
-    def wait(self, what, pred, timeout=TIMEOUT):
-        """The first line for which pred holds, and the time it came."""
+    def wait(self, what, pred, timeout=TIMEOUT, again=None):
+        """The first line for which pred holds, and the time it came. A line
+        passed over for which again holds is a repeated action."""
         end = time.monotonic() + timeout
         while True:
             for said in self.lines():
                 if pred(said):
                     return said, time.monotonic()
+                if again and again(said):
+                    self.repeated.append(f"{said!r} again before {what}")
             if time.monotonic() > end:
                 return None, None
             time.sleep(0.01)
@@ -277,13 +280,11 @@ def play(p, wid):
         digit = str(solution[i])
         p.key(digit)
         entered = f"{name}, {digit}, ตัวเลขที่กรอก"
-        said, _ = p.wait(entered, lambda s: entered in s)
+        said, _ = p.wait(entered, lambda s: entered in s,
+                         again=lambda s: s.startswith(f"{name}, {EMPTY}"))
         if said is None:
             fail(f"Orca did not say {entered!r}")
         p.at = (0, 0)
-        # One press, one selection: nothing of this cell again.
-        if (again := p.quiet(lambda s: s.startswith(f"{name}, {EMPTY}"), 0.0)):
-            p.repeated.append(f"{name} selected {again + 1} times")
 
     line, word = find_word(lines, "ตรวจกระดาน")
     go_to(p, lines, line, word)
@@ -366,6 +367,9 @@ def main():
             shutil.copy(os.path.join(tmp, "orca-debug.log"), os.environ["ORCA_KEEP_LOG"])
         shutil.rmtree(tmp, ignore_errors=True)
 
+    if os.environ.get("ORCA_CLICK_TIMES"):
+        with open(os.environ["ORCA_CLICK_TIMES"], "w") as f:
+            f.write("\n".join(f"{t:.4f}" for t in p.click_times) + "\n")
     transcript = os.environ.get("ORCA_TRANSCRIPT")
     if transcript:
         with open(transcript, "w") as f:
