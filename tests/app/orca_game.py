@@ -152,11 +152,12 @@ def solve(grid):
     return True
 
 
-def read_lines(p):
-    """Every line of the window in review, from the top: Insert+KP_Home, then
-    KP_Page_Up until the status bar's line."""
+def read_lines(p, until="Valtrane"):
+    """The window's lines in review, from the top: Insert+KP_Home, then
+    KP_Page_Up until a line holding until (by default the status bar's, the
+    last)."""
     lines = [p.review("KP_Insert+KP_Home")]
-    while "Valtrane" not in lines[-1]:
+    while until not in lines[-1]:
         lines.append(p.review("KP_Page_Up"))
         if len(lines) > 40:
             fail(f"review never reached the status bar: {lines}")
@@ -227,8 +228,8 @@ def play(p, wid):
         fail("the window's focus did not name the board")
     print(f"focus: {said}", flush=True)
 
-    lines = read_lines(p)
-    print("review lines:\n  " + "\n  ".join(lines), flush=True)
+    # Down to New game, then all of the board once a game is on.
+    lines = read_lines(p, "เล่นใหม่")
     line, word = find_word(lines, "เล่นใหม่")
     go_to(p, lines, line, word)
     pressed = p.key("KP_Divide")
@@ -243,6 +244,7 @@ def play(p, wid):
     givens = int(summary.search(said).group(1))
 
     lines = read_lines(p)
+    print("review lines:\n  " + "\n  ".join(lines), flush=True)
     rows = board_rows(lines)
     grid = [0 if w == EMPTY else int(w) for r in rows for w in words(lines[r])[:9]]
     if sum(1 for v in grid if v) != givens:
@@ -289,18 +291,28 @@ def play(p, wid):
     line, word = find_word(lines, "ตรวจกระดาน")
     go_to(p, lines, line, word)
     p.key("KP_Divide")
-    said, _ = p.wait("the verdict", lambda s: WIN in s)
+    # Each box is heard with its button, ตกลง; its text may come twice (the
+    # box's and the button's description).
+    said, _ = p.wait("the verdict", lambda s: "ตกลง" in s)
     if said is None:
-        fail("no verdict")
-    if (again := p.quiet(lambda s: WIN in s)):
-        p.repeated.append(f"verdict heard {again + 1} times")
+        fail("no verdict box")
+    boxes = 1 + p.quiet(lambda s: "ตกลง" in s)
+    heard = " ".join(said for _, said in p.log[-8:])
+    if WIN not in heard:
+        fail(f"the verdict box did not say {WIN!r}: {heard!r}")
+    if boxes > 1:
+        p.repeated.append(f"{boxes} verdict boxes")
     p.key("Return")
-    # Back in the game: the focus returns to the window, and no second box.
-    said, _ = p.wait("the window again", lambda s: "Orvo Sudoku" in s or WIN in s)
-    if said is not None and WIN in said:
-        p.repeated.append("a second verdict box")
-    if p.quiet(lambda s: WIN in s):
-        p.repeated.append("a second verdict box")
+    # With no window manager nothing gives the window the focus back when the
+    # box closes: the harness does, as a window manager would. The board is
+    # named again; a second box behind the first would be heard instead.
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=False)
+    said, _ = p.wait("the board again", lambda s: "กระดานซูโดกุ 9 × 9" in s, timeout=10,
+                     again=lambda s: "ตกลง" in s or WIN in s)
+    if said is None:
+        fail("the board was not named again after Return")
+    print(f"after Return: {said}", flush=True)
 
 
 def marks(p, lines, line, col, name):
