@@ -595,3 +595,84 @@ TEST_F(ScreenReaderTest, IgnoredInputIsExplainedAndNothingChanges) {
         EXPECT_EQ(Images() != before, step.changes) << step.what;
     }
 }
+
+// The selected empty cell offers its mark boxes to a screen reader as
+// buttons where the boxes are drawn; pressing one is a click in the box, and
+// each change is spoken. Other cells offer none.
+TEST_F(ScreenReaderTest, MarkBoxesAreButtonsOfTheSelectedEmptyCell) {
+    board->NewGame(40);
+    TSudokuCell* cell = FirstCell(false);
+    TSudokuCell* given = FirstCell(true);
+    TSudokuCell* other = nullptr;
+    for (int i = 80; i >= 0 && !other; --i)
+        if (!board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum())
+            other = board->Cell(i / 9 + 1, i % 9 + 1);
+    ASSERT_TRUE(cell && given && other && other != cell);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
+    EXPECT_EQ(a->childCount(), 0) << "before it is selected";
+    Act(cell);
+    Heard();
+    ASSERT_EQ(a->childCount(), 10);
+    const QString name = CellAccessibleName(*cell);
+    for (int k = 0; k <= 9; ++k) {
+        QAccessibleInterface* box = a->child(k);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->parent(), a);
+        EXPECT_EQ(a->indexOfChild(box), k);
+        EXPECT_EQ(box->role(), QAccessible::Button);
+        EXPECT_EQ(box->text(QAccessible::Name),
+                  k == 0 ? QStringLiteral("ล้างโน้ต") : QStringLiteral("โน้ต %1").arg(k));
+        const TRect& r = cell->MarkRect(k);
+        EXPECT_EQ(box->rect(),
+                  QRect(cell->mapToGlobal(QPoint(r.Left, r.Top)), QSize(r.Width(), r.Height())))
+            << k;
+        EXPECT_EQ(a->childAt(box->rect().center().x(), box->rect().center().y()), box);
+    }
+    auto press = [&](int k) {
+        a->child(k)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+
+    // Each mark on and off through its button, spoken; the same pixels as the mouse's.
+    for (int k = 1; k <= 9; ++k) {
+        press(k);
+        EXPECT_TRUE(cell->Mark(k));
+        EXPECT_EQ(Heard(), QStringList{QStringLiteral("โน้ต %1 เปิด, ").arg(k) + name});
+        press(k);
+        EXPECT_FALSE(cell->Mark(k));
+        EXPECT_EQ(Heard(), QStringList{QStringLiteral("โน้ต %1 ปิด, ").arg(k) + name});
+    }
+    // Clearing says so, even with one mark to clear.
+    press(5);
+    Heard();
+    press(0);
+    EXPECT_EQ(Heard(), QStringList{QStringLiteral("ล้างโน้ตแล้ว, ") + name});
+    press(3);
+    press(7);
+    Heard();
+    const QImage marked = cell->Bitmap().Image();
+    press(0);
+    EXPECT_FALSE(cell->Mark(3) || cell->Mark(7));
+    EXPECT_EQ(Heard(), QStringList{QStringLiteral("ล้างโน้ตแล้ว, ") + name});
+    QStringList heard;
+    for (int k : {3, 7}) {
+        const TRect& r = cell->MarkRect(k);
+        QTest::mouseClick(cell, Qt::LeftButton, {},
+                          QPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
+        heard += Heard();
+    }
+    EXPECT_EQ(cell->Bitmap().Image(), marked) << "the buttons draw what the mouse draws";
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("โน้ต 3 เปิด, ") + name,
+                                  QStringLiteral("โน้ต 7 เปิด, ") + name}));
+
+    // Read on selection as before; gone once the cell holds a digit or
+    // another is selected; a given and an unselected cell have none.
+    Act(other);
+    EXPECT_EQ(a->childCount(), 0);
+    Heard();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, kBelowMarks);
+    EXPECT_EQ(Heard(), QStringList{name + QStringLiteral(", ว่าง, โน้ต 3 7")});
+    board->EnterNumber(5);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(given)->childCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(other)->childCount(), 0);
+}
