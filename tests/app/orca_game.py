@@ -26,15 +26,13 @@ repeated action. The last line of its output is the figures as JSON.
 import json
 import os
 import re
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-from screen_reader import THAI, Speech, start_orca
-from xhelpers import close_window, fail, stop
+from screen_reader import THAI, orca_session, start_orca
+from xhelpers import close_window, fail
 
 from Xlib import display
 
@@ -339,10 +337,8 @@ def marks(p, lines, line, col, name):
 
 
 def main():
-    tmp = tempfile.mkdtemp(prefix="orvo-orca-game-")
-    procs = []
     d = display.Display()
-    try:
+    with orca_session("orvo-orca-game-") as (tmp, procs):
         env, speech = start_orca(tmp, procs)
         game_env = dict(env, QT_QPA_PLATFORM="xcb", **THAI)
         game_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
@@ -368,16 +364,6 @@ def main():
         seconds = time.monotonic() - p.start
         close_window(d, int(wid))
         game.wait(30)
-    except SystemExit:
-        with open(os.path.join(tmp, "services.log"), errors="replace") as f:
-            print("Orca, speech-dispatcher and PulseAudio said:\n" + f.read()[-3000:], flush=True)
-        raise
-    finally:
-        for proc in reversed(procs):
-            stop(proc, 20)
-        if os.environ.get("ORCA_KEEP_LOG") and os.path.exists(os.path.join(tmp, "orca-debug.log")):
-            shutil.copy(os.path.join(tmp, "orca-debug.log"), os.environ["ORCA_KEEP_LOG"])
-        shutil.rmtree(tmp, ignore_errors=True)
 
     if os.environ.get("ORCA_CLICK_TIMES"):
         with open(os.environ["ORCA_CLICK_TIMES"], "w") as f:
