@@ -757,7 +757,7 @@ class TKeyPacer : public QAbstractNativeEventFilter {
 
   private:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kMinHoldMs{40};
+    static constexpr std::chrono::milliseconds kMinHoldMs{100};
     static constexpr std::chrono::milliseconds kBackMs{200};
 
     bool Early(const xcb_key_press_event_t& release) const {
