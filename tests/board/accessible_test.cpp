@@ -503,16 +503,31 @@ TEST_F(ScreenReaderTest, AModalBoxBlocksActionsBehindIt) {
     box.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    // A level's radio button toggles, as Qt's own does.
+    auto* level = new QRadioButton(QStringLiteral("2"), &host.window);
+    level->show();
+    QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(level);
+    ASSERT_EQ(radio->role(), QAccessible::RadioButton);
+    ASSERT_EQ(radio->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::toggleAction()});
+    auto toggle = [&] {
+        radio->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
     Act(button);
     Act(cell);
+    toggle();
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(board->SelectedIndex(), 0);
+    EXPECT_FALSE(level->isChecked());
     box.hide();
     QCoreApplication::processEvents();
     Act(button);
     Act(cell);
+    toggle();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(board->SelectedIndex(), cell->Tag());
+    EXPECT_TRUE(level->isChecked());
+    EXPECT_TRUE(radio->state().checkable && radio->state().checked);
 }
 
 TEST_F(ScreenReaderTest, TheWindowsActivationNamesTheBoardAndTheGame) {

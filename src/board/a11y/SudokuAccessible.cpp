@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -582,15 +583,16 @@ class TKeypadGuard : public QObject {
     }
 };
 
-// A push button of the board's window, as Qt's own button reads, but whose
-// press does nothing where a modal box blocks the mouse, or as the fallback
-// of a click the mouse has just made on it (see ActionRefused).
+// A push or radio button of the board's window, as Qt's own buttons read,
+// but whose action does nothing where a modal box blocks the mouse, or as the
+// fallback of a click the mouse has just made on it (see ActionRefused).
 class TButtonAccessible : public QAccessibleWidget {
   public:
-    explicit TButtonAccessible(QPushButton* button)
-        : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit TButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, qobject_cast<QRadioButton*>(button) ? QAccessible::RadioButton
+                                                                        : QAccessible::Button) {}
 
-    QPushButton* Button() const { return static_cast<QPushButton*>(widget()); }
+    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
@@ -603,11 +605,17 @@ class TButtonAccessible : public QAccessibleWidget {
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.pressed = Button()->isDown();
+        s.checkable = Button()->isCheckable();
+        s.checked = Button()->isChecked();
         return s;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    // As Qt's own buttons name it: a checkable one toggles.
+    QString Action() const { return Button()->isCheckable() ? toggleAction() : pressAction(); }
+    QStringList actionNames() const override {
+        return Button()->isEnabled() ? QStringList{Action()} : QStringList{};
+    }
     void doAction(const QString& name) override {
-        if (name == pressAction() && Button()->isEnabled() && !ActionRefused(Button()))
+        if (name == Action() && Button()->isEnabled() && !ActionRefused(Button()))
             Button()->click();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -835,8 +843,10 @@ QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
     // A filler: screen readers speak its name alone.
     if (auto* line = dynamic_cast<TStatusLine*>(object))
         return new QAccessibleWidget(line, QAccessible::Client);
-    if (auto* button = qobject_cast<QPushButton*>(object))
-        if (BoardIn(button->window())) return new TButtonAccessible(button);
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        if ((qobject_cast<QPushButton*>(button) || qobject_cast<QRadioButton*>(button)) &&
+            BoardIn(button->window()))
+            return new TButtonAccessible(button);
     return nullptr;
 }
 
