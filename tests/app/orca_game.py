@@ -45,6 +45,7 @@ ECHO = 1.2
 EMPTY = "ว่าง"
 WIN = "ยินดีด้วย คุณเล่นได้เก่งมาก"
 VALUE = re.compile(r"^(?:[1-9]|ว่าง)$")
+ECHOED_KEYS = {"insert", "kp insert"}
 
 
 class Player:
@@ -60,10 +61,12 @@ class Player:
         # starts again at the top line's first word.
         self.at = (0, 0)
 
-    # Orca's speech, as it comes.
+    # Orca's speech, as it comes, less the echo of Orca's own modifier key
+    # (Debian 13's Orca says "insert" as Insert goes down).
     def lines(self):
         self.speech.poll()
-        out = self.speech.heard[self.speech.seen:]
+        out = [said for said in self.speech.heard[self.speech.seen:]
+               if said.rstrip(".").strip().lower() not in ECHOED_KEYS]
         self.speech.seen = len(self.speech.heard)
         for said in out:
             self.log.append((time.monotonic() - self.start, said))
