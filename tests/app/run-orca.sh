@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the game with the real Orca (see screen_reader.py) in a Thai locale, on
+# Runs the game with the real Orca (see screen_reader.py, or the script named
+# second: orca_game.py) in a Thai locale, on
 # the X server and D-Bus session that the orca_speech test gives it
 # (cmake/OrvoXvfbTest.cmake). Skipped (status 77) only where Orca or its
 # speech cannot be installed.
@@ -24,4 +25,5 @@ if ! locale -a 2>/dev/null | grep -qix 'th_TH.utf8'; then
   localedef -i th_TH -c -f UTF-8 "$locales/th_TH.UTF-8"
   export LOCPATH=$locales
 fi
-/usr/bin/python3 "$here/screen_reader.py" "$1"
+# The short game by default; a second argument names another player script.
+/usr/bin/python3 "$here/${2:-screen_reader.py}" "$1"

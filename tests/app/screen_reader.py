@@ -13,6 +13,7 @@ failing run reaches, for the utterance it expects, and prints everything Orca
 said meanwhile. The buttons are pressed through their accessible actions, as
 Orca's own review does when its click fails; keys go in through xdotool.
 """
+import contextlib
 import gettext
 import os
 import re
@@ -124,11 +125,22 @@ def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--orca":
         exec(compile(ORCA_MAIN, "orca-main", "exec"), {"__name__": "orca_main"})
         return
-    tmp = tempfile.mkdtemp(prefix="orvo-orca-")
-    procs = []
     xdisplay = display.Display()  # held open, as in a11y.py
-    try:
+    with orca_session("orvo-orca-") as (tmp, procs):
         run(tmp, procs, xdisplay)
+    print("orca: passed", flush=True)
+
+
+@contextlib.contextmanager
+def orca_session(prefix):
+    """A directory for Orca and its speech (start_orca) and a list for the
+    processes started; on the way out ends them, last first, keeps Orca's
+    debug log where ORCA_KEEP_LOG names, and after a failure prints what the
+    services said."""
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    procs = []
+    try:
+        yield tmp, procs
     except SystemExit:
         with open(os.path.join(tmp, "services.log"), errors="replace") as f:
             print("Orca, speech-dispatcher and PulseAudio said:\n" + f.read()[-3000:], flush=True)
@@ -139,7 +151,6 @@ def main():
         if os.environ.get("ORCA_KEEP_LOG") and os.path.exists(os.path.join(tmp, "orca-debug.log")):
             shutil.copy(os.path.join(tmp, "orca-debug.log"), os.environ["ORCA_KEEP_LOG"])
         shutil.rmtree(tmp, ignore_errors=True)
-    print("orca: passed", flush=True)
 
 
 def run(tmp, procs, xdisplay):

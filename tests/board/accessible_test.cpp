@@ -7,6 +7,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <algorithm>
@@ -380,3 +384,310 @@ TEST_F(AccessibleTest, CharactersHaveTheirPlaceOnTheScreen) {
 }
 
 } // namespace
+
+// What a screen reader hears of the game's own lines (the status objects'
+// names), in order, since the last call.
+class ScreenReaderTest : public AccessibleTest {
+  protected:
+    void SetUp() override {
+        AccessibleTest::SetUp();
+        SetAnnouncementSink(Record);
+    }
+    QStringList Heard() {
+        QCoreApplication::processEvents();
+        FlushCellAnnouncements();
+        QStringList lines;
+        for (const Seen& s : seen)
+            if (s.type == QAccessible::Focus && s.object != board)
+                lines << QAccessible::queryAccessibleInterface(s.object)->text(QAccessible::Name);
+        seen.clear();
+        return lines;
+    }
+    // A left click as the window system gives it: pressed at stamp, released
+    // hold milliseconds later.
+    static void Click(QWidget* w, QPoint at, qulonglong stamp, qulonglong hold = 0) {
+        const QPointF scene(w->mapTo(w->window(), at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), scene, QPointF(w->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(stamp);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), scene,
+                            QPointF(w->mapToGlobal(at)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        release.setTimestamp(stamp + hold);
+        QApplication::sendEvent(w, &release);
+    }
+    static void Act(QObject* object) {
+        QAccessible::queryAccessibleInterface(object)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    }
+    TSudokuCell* FirstCell(bool given) const {
+        for (int i = 0; i < 81; ++i)
+            if (board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum() == given)
+                return board->Cell(i / 9 + 1, i % 9 + 1);
+        return nullptr;
+    }
+    std::vector<QImage> Images() const {
+        std::vector<QImage> all;
+        for (int i = 0; i < 81; ++i)
+            all.push_back(board->Cell(i / 9 + 1, i % 9 + 1)->Bitmap().Image());
+        return all;
+    }
+};
+
+// Orca, when it judges its click failed, clicks the control again at once
+// and then presses it through its action: one gesture, one act. A program's
+// click after a pause, and a person's clicks however quick, each act.
+TEST_F(ScreenReaderTest, AScreenReadersRepeatedClickAndPressActOnce) {
+    auto* button = new QPushButton(QStringLiteral("เล่นใหม่"), &host.window);
+    button->setGeometry(560, 10, 100, 30);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    ASSERT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+              QStringLiteral("เล่นใหม่"));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<qulonglong, qulonglong>> clicks; // stamp, hold
+        bool press;                                            // then the action
+        int acts;
+    };
+    const Case cases[] = {
+        {"a program's click, again at once, then the action", {{1000, 0}, {1001, 0}}, true, 1},
+        {"a program's click, again within the gesture", {{3000, 0}, {3030, 1}}, false, 1},
+        {"a program's clicks 60 ms apart", {{5000, 0}, {5060, 0}}, false, 2},
+        {"a person's quick clicks", {{7000, 40}, {7045, 40}, {7090, 40}}, false, 3},
+        {"a person's click, then the action", {{9000, 50}}, true, 2},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        for (auto [stamp, hold] : c.clicks)
+            Click(button, QPoint(50, 15), stamp, hold);
+        if (c.press) Act(button);
+        EXPECT_EQ(clicks, c.acts) << c.what;
+        // A person's click elsewhere: the next case is a gesture of its own.
+        Click(&host.window, QPoint(552, 300), 0, 50);
+    }
+
+    // A mark box: Orca's repeated click would toggle the mark back off.
+    board->NewGame(40);
+    TSudokuCell* cell = FirstCell(false);
+    ASSERT_NE(cell, nullptr);
+    const TRect box = cell->MarkRect(3);
+    const QPoint at(box.Left + box.Width() / 2, box.Top + box.Height() / 2);
+    Click(cell, at, 20000);
+    Click(cell, at, 20001);
+    EXPECT_TRUE(cell->Mark(3));
+    Click(cell, at, 20100);
+    EXPECT_FALSE(cell->Mark(3)) << "a later click is a new gesture";
+    // A cell's press after the program's click is the same gesture.
+    Click(cell, kBelowMarks, 30000);
+    ASSERT_EQ(board->SelectedIndex(), cell->Tag());
+    QTest::mouseClick(cell, Qt::RightButton, {}, kBelowMarks);
+    ASSERT_EQ(board->SelectedIndex(), 0);
+    Act(cell);
+    EXPECT_EQ(board->SelectedIndex(), 0) << "the fallback press of the same gesture acted";
+}
+
+// A modal box blocks the screen reader's actions in the window behind it,
+// as it blocks the mouse there.
+TEST_F(ScreenReaderTest, AModalBoxBlocksActionsBehindIt) {
+    auto* button = new QPushButton(QStringLiteral("ตรวจกระดาน"), &host.window);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    board->NewGame(40);
+    TSudokuCell* cell = FirstCell(false);
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    // A level's radio button toggles, as Qt's own does.
+    auto* level = new QRadioButton(QStringLiteral("2"), &host.window);
+    level->show();
+    QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(level);
+    ASSERT_EQ(radio->role(), QAccessible::RadioButton);
+    ASSERT_EQ(radio->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::toggleAction()});
+    auto toggle = [&] {
+        radio->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    Act(button);
+    Act(cell);
+    toggle();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(board->SelectedIndex(), 0);
+    EXPECT_FALSE(level->isChecked());
+    box.hide();
+    QCoreApplication::processEvents();
+    Act(button);
+    Act(cell);
+    toggle();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(board->SelectedIndex(), cell->Tag());
+    EXPECT_TRUE(level->isChecked());
+    EXPECT_TRUE(radio->state().checkable && radio->state().checked);
+}
+
+TEST_F(ScreenReaderTest, TheWindowsActivationNamesTheBoardAndTheGame) {
+    host.window.setWindowTitle(QStringLiteral("Orvo Sudoku 1.0t"));
+    auto activate = [&] {
+        QEvent event(QEvent::WindowActivate);
+        QApplication::sendEvent(&host.window, &event);
+        return Heard();
+    };
+    EXPECT_EQ(activate(), QStringList{QStringLiteral(
+                              "Orvo Sudoku 1.0t, กระดานซูโดกุ 9 × 9, ยังไม่มีเกม กดปุ่มเล่นใหม่เพื่อเริ่มเกม")});
+    board->NewGame(40);
+    Heard();
+    EXPECT_EQ(activate(),
+              QStringList{QStringLiteral("Orvo Sudoku 1.0t, กระดานซูโดกุ 9 × 9, มีเกมกำลังเล่นอยู่")});
+    board->GiveUp();
+    Heard();
+    EXPECT_EQ(activate().value(0).endsWith(QStringLiteral("ยังไม่มีเกม กดปุ่มเล่นใหม่เพื่อเริ่มเกม")), true);
+}
+
+// What the game ignores gets a line for the screen reader alone; what it acts
+// on gets none of these.
+TEST_F(ScreenReaderTest, IgnoredInputIsExplainedAndNothingChanges) {
+    const QString none = QStringLiteral("ยังไม่ได้เลือกช่อง");
+    const QString noGame = QStringLiteral("ไม่มีเกมที่กำลังเล่น กดปุ่มเล่นใหม่เพื่อเริ่มเกม");
+    auto type = [&](const QString& digit) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + digit.toInt(), Qt::NoModifier, digit);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    };
+    board->NewGame(40);
+    Heard();
+    TSudokuCell* given = FirstCell(true);
+    TSudokuCell* open = FirstCell(false);
+    TSudokuCell* other = nullptr; // an open cell the test has not clicked
+    for (int i = 80; i >= 0 && !other; --i)
+        if (!board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum())
+            other = board->Cell(i / 9 + 1, i % 9 + 1);
+    ASSERT_TRUE(given && open && other != open);
+    const QString givenLine = CellAccessibleName(*given) + QStringLiteral(", ตัวเลขโจทย์ ") +
+                              QString::number(given->NumValue());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList heard;
+        bool changes; // on the screen
+    };
+    const std::vector<Step> steps = {
+        {"a digit, nothing selected", [&] { type(QStringLiteral("5")); }, {none}, false},
+        // The actions first: after the test's own clicks, which a program
+        // makes, they would be the same gesture.
+        {"a given's press action", [&] { Act(given); }, {givenLine}, false},
+        {"a press on a given",
+         [&] { QTest::mouseClick(given, Qt::LeftButton, {}, kBelowMarks); },
+         {givenLine},
+         false},
+        {"a given's mark area",
+         [&] { QTest::mouseClick(given, Qt::LeftButton, {}, QPoint(20, 6)); },
+         {givenLine},
+         false},
+        {"a press on an open cell",
+         [&] { QTest::mouseClick(open, Qt::LeftButton, {}, kBelowMarks); },
+         {CellAccessibleName(*open) + QStringLiteral(", ว่าง")},
+         true},
+        {"a digit into it", [&] { type(QStringLiteral("0")); }, {}, false},
+        {"Give up", [&] { board->GiveUp(); }, {}, true},
+        {"a press action after Give up", [&] { Act(other); }, {noGame}, false},
+        {"a press after Give up",
+         [&] { QTest::mouseClick(open, Qt::LeftButton, {}, kBelowMarks); },
+         {noGame},
+         false},
+        {"a digit after Give up", [&] { type(QStringLiteral("3")); }, {noGame}, false},
+    };
+    for (const Step& step : steps) {
+        const std::vector<QImage> before = Images();
+        step.act();
+        const QStringList heard = Heard();
+        if (std::string(step.what) != "Give up") {
+            EXPECT_EQ(heard, step.heard) << step.what;
+        }
+        EXPECT_EQ(Images() != before, step.changes) << step.what;
+    }
+}
+
+// The selected empty cell offers its mark boxes to a screen reader as
+// buttons where the boxes are drawn; pressing one is a click in the box, and
+// each change is spoken. Other cells offer none.
+TEST_F(ScreenReaderTest, MarkBoxesAreButtonsOfTheSelectedEmptyCell) {
+    board->NewGame(40);
+    TSudokuCell* cell = FirstCell(false);
+    TSudokuCell* given = FirstCell(true);
+    TSudokuCell* other = nullptr;
+    for (int i = 80; i >= 0 && !other; --i)
+        if (!board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum())
+            other = board->Cell(i / 9 + 1, i % 9 + 1);
+    ASSERT_TRUE(cell && given && other && other != cell);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
+    EXPECT_EQ(a->childCount(), 0) << "before it is selected";
+    Act(cell);
+    Heard();
+    ASSERT_EQ(a->childCount(), 10);
+    const QString name = CellAccessibleName(*cell);
+    for (int k = 0; k <= 9; ++k) {
+        QAccessibleInterface* box = a->child(k);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->parent(), a);
+        EXPECT_EQ(a->indexOfChild(box), k);
+        EXPECT_EQ(box->role(), QAccessible::Button);
+        EXPECT_EQ(box->text(QAccessible::Name),
+                  k == 0 ? QStringLiteral("ล้างโน้ต") : QStringLiteral("โน้ต %1").arg(k));
+        const TRect& r = cell->MarkRect(k);
+        EXPECT_EQ(box->rect(),
+                  QRect(cell->mapToGlobal(QPoint(r.Left, r.Top)), QSize(r.Width(), r.Height())))
+            << k;
+        EXPECT_EQ(a->childAt(box->rect().center().x(), box->rect().center().y()), box);
+    }
+    auto press = [&](int k) {
+        a->child(k)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+
+    // Each mark on and off through its button, spoken; the same pixels as the mouse's.
+    for (int k = 1; k <= 9; ++k) {
+        press(k);
+        EXPECT_TRUE(cell->Mark(k));
+        EXPECT_EQ(Heard(), QStringList{QStringLiteral("โน้ต %1 เปิด, ").arg(k) + name});
+        press(k);
+        EXPECT_FALSE(cell->Mark(k));
+        EXPECT_EQ(Heard(), QStringList{QStringLiteral("โน้ต %1 ปิด, ").arg(k) + name});
+    }
+    // Clearing says so, even with one mark to clear.
+    press(5);
+    Heard();
+    press(0);
+    EXPECT_EQ(Heard(), QStringList{QStringLiteral("ล้างโน้ตแล้ว, ") + name});
+    press(3);
+    press(7);
+    Heard();
+    const QImage marked = cell->Bitmap().Image();
+    press(0);
+    EXPECT_FALSE(cell->Mark(3) || cell->Mark(7));
+    EXPECT_EQ(Heard(), QStringList{QStringLiteral("ล้างโน้ตแล้ว, ") + name});
+    QStringList heard;
+    for (int k : {3, 7}) {
+        const TRect& r = cell->MarkRect(k);
+        QTest::mouseClick(cell, Qt::LeftButton, {},
+                          QPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
+        heard += Heard();
+    }
+    EXPECT_EQ(cell->Bitmap().Image(), marked) << "the buttons draw what the mouse draws";
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("โน้ต 3 เปิด, ") + name,
+                                  QStringLiteral("โน้ต 7 เปิด, ") + name}));
+
+    // Read on selection as before; gone once the cell holds a digit or
+    // another is selected; a given and an unselected cell have none.
+    Act(other);
+    EXPECT_EQ(a->childCount(), 0);
+    Heard();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, kBelowMarks);
+    EXPECT_EQ(Heard(), QStringList{name + QStringLiteral(", ว่าง, โน้ต 3 7")});
+    board->EnterNumber(5);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(given)->childCount(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(other)->childCount(), 0);
+}

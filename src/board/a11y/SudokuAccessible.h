@@ -51,3 +51,12 @@ void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text);
 // solution shown after giving up.
 QString NewGameSummary(std::int32_t level, const TSudokuPuzzle& board);
 QString GiveUpSummary();
+
+// What the window's activation tells a screen reader: the window's name,
+// the board, and whether a game is being played.
+QString BoardIntroduction(const TSudokuPuzzle& board);
+// The line for input the game ignores, empty when it does something: a left
+// press at (x, y) in the cell (a given, or no game), and a digit typed.
+QString IgnoredPressText(const TSudokuCell& cell, std::int32_t x, std::int32_t y);
+QString IgnoredDigitText(const TSudokuPuzzle& board);
+QString NoGameText();
