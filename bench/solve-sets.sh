@@ -30,12 +30,9 @@ build=${1:-build}
 runs=${2:-5}
 puzzles=${3:-0}
 copies=${4:-10}
-solve_tools "$build"
 have_qqwing=false
 command -v qqwing >/dev/null && have_qqwing=true
-command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
-
-solve_start
+solve_setup "$build" hyperfine
 sets=(minimal one-removed sparse slowest)
 for s in "${sets[@]}"; do
   cp "bench/data/solve-$s.txt" "$work/$s.txt"

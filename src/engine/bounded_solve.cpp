@@ -109,29 +109,41 @@ TAnswer Walk(TLadderGrid& g) {
     return Completed(g, first);
 }
 
-// The ladder. Shares: which stage answered, over the saved bench sets
-// (bench/data) and fresh seeded grids and qqwing puzzles; gain: what the
-// mean time per grid of the set that needs the stage most grows to without it
-// (engine-solve-times --stages). Measured on one machine, figures in the
-// commit that set them.
+// The ladder, cheapest first. Beside each stage: its share, the grids it
+// answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
+// a given, 2,000 sparse, the 18 slowest) and on 20,000 seeded grids and 1,000
+// qqwing expert puzzles; and its gain, how much slower the set that needs it
+// most gets without it (mean in-process time per grid; engine-solve-times
+// --stages measures both). The start and the walk are not optional: the
+// start's state is what the later stages search from, and the walk answers
+// whatever is left.
 struct TStage {
     const char* name;
     TAnswer (*run)(TLadderGrid&);
 };
 constexpr TStage kLadder[detail::kStages] = {
-    // The givens and the propagation from them: a dead end (no completion,
-    // every repeated digit among them) or a full grid (the only completion).
+    // The givens and the propagation from them: a dead end (no completion;
+    // every repeated digit) or a full grid (the only completion). Answers 52 %
+    // of the minimal puzzles and 32 % of the sparse grids.
     {"start", FromStart},
-    // SolveGrid's order, no exact tests, 60 guesses; not on puzzle-like grids.
-    // Nearly every seeded and sparse grid with a completion within easy reach.
+    // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
+    // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
+    // the seeded grids take 76 % longer, the sparse set 51 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
-    // propagation meets no dead end, 40 propagations. Real puzzles.
+    // propagation meets no dead end, 40 propagations: the puzzles, 100 % of
+    // those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
+    // Without it: puzzles less a given +108 %, the slowest +68 %, sparse +61 %
+    // (puzzles with one completion alone would be 10-13 % faster on the count).
     {"pruned search", PrunedSearch},
-    // The count up to two: one completion is the answer, none leaves the grid.
+    // The count up to two: one completion is the answer, none leaves the
+    // grid; two are the walk's first witnesses. Few grids get here (1 of the
+    // minimal puzzles, 1 of the slowest), but without it the slowest set takes
+    // 15 % longer.
     {"count", Count},
-    // SolveGrid's order with an exact test before each guess, starting from
-    // the two completions the count found: whatever is left.
+    // SolveGrid's order with an exact test before each guess below a known
+    // completion's digit: whatever is left (2 of the slowest, 1 puzzle less a
+    // given).
     {"walk", Walk},
 };
 
