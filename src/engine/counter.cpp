@@ -96,8 +96,6 @@ class TCounter {
         }
     }
 
-    std::int64_t Guesses() const { return FNodes; }
-
   private:
     std::uint8_t (*FOuts)[81];
     int FWanted;
@@ -385,19 +383,18 @@ bool Start(const std::uint8_t grid[81], TState& s) {
 }
 
 int FindCompletions(const TState& s, std::uint8_t (*outs)[81], int wanted, std::int64_t maxNodes,
-                    bool* gaveUp, std::int64_t* guesses) {
+                    bool* gaveUp) {
     TCounter counter(outs, wanted, maxNodes);
     counter.Search(s);
     if (gaveUp) *gaveUp = counter.gaveUp;
-    if (guesses) *guesses = counter.Guesses();
     return counter.found;
 }
 
 TCompletionCount CountCompletions(const TState& start, std::uint8_t first[81], std::uint8_t* second,
-                                  std::int64_t maxNodes, std::int64_t* guesses) {
+                                  std::int64_t maxNodes) {
     std::uint8_t found[2][81];
     bool gaveUp = false;
-    const int n = FindCompletions(start, found, 2, maxNodes, &gaveUp, guesses);
+    const int n = FindCompletions(start, found, 2, maxNodes, &gaveUp);
     if (gaveUp) return TCompletionCount::kUnknown;
     if (n == 0) return TCompletionCount::kNone;
     std::memcpy(first, found[0], 81);
@@ -407,14 +404,10 @@ TCompletionCount CountCompletions(const TState& start, std::uint8_t first[81], s
 }
 
 TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
-                                  std::uint8_t* second, std::int64_t maxNodes,
-                                  std::int64_t* guesses) {
+                                  std::uint8_t* second, std::int64_t maxNodes) {
     TState s;
-    if (!Start(grid, s)) {
-        if (guesses) *guesses = 0;
-        return TCompletionCount::kNone;
-    }
-    return CountCompletions(s, first, second, maxNodes, guesses);
+    if (!Start(grid, s)) return TCompletionCount::kNone;
+    return CountCompletions(s, first, second, maxNodes);
 }
 
 } // namespace engine::detail

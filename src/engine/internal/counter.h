@@ -136,12 +136,11 @@ bool Start(const std::uint8_t grid[81], TState& s);
 
 // Up to `wanted` completions of the grid that s (propagated, as Start and
 // Propagate leave it) stands for, into outs: how many there were, up to
-// wanted. maxNodes bounds the guesses; past it *gaveUp is set (when given)
-// and the count so far returned. guesses, when given, receives how many
-// guesses the search took.
+// wanted. maxNodes bounds the guesses, for the tests of how few a grid
+// needs (the tool sets none); past it *gaveUp is set (when given) and the
+// count so far returned.
 int FindCompletions(const TState& s, std::uint8_t (*outs)[81], int wanted,
-                    std::int64_t maxNodes = INT64_MAX, bool* gaveUp = nullptr,
-                    std::int64_t* guesses = nullptr);
+                    std::int64_t maxNodes = INT64_MAX, bool* gaveUp = nullptr);
 
 enum class TCompletionCount {
     kNone,
@@ -152,15 +151,15 @@ enum class TCompletionCount {
 
 // Counts the completions from start up to two. first receives the
 // completion found first (for kOne, the only one) and, when given, second
-// receives another one for kMany; neither is written otherwise. maxNodes and
-// guesses as for FindCompletions (the tool sets no limit).
+// receives another one for kMany; neither is written otherwise. maxNodes as
+// for FindCompletions.
 TCompletionCount CountCompletions(const TState& start, std::uint8_t first[81],
-                                  std::uint8_t* second = nullptr, std::int64_t maxNodes = INT64_MAX,
-                                  std::int64_t* guesses = nullptr);
+                                  std::uint8_t* second = nullptr,
+                                  std::int64_t maxNodes = INT64_MAX);
 // The same from the grid's cells; a digit repeated in a row, column or box
 // means none.
 TCompletionCount CountCompletions(const std::uint8_t grid[81], std::uint8_t first[81],
-                                  std::uint8_t* second = nullptr, std::int64_t maxNodes = INT64_MAX,
-                                  std::int64_t* guesses = nullptr);
+                                  std::uint8_t* second = nullptr,
+                                  std::int64_t maxNodes = INT64_MAX);
 
 } // namespace engine::detail
