@@ -9,16 +9,20 @@
 #   solve-one-removed.txt  such puzzles with one given taken away: several
 #   solve-sparse.txt       5 to 30 random digits: one, several or none
 #   solve-slowest.txt      the slowest grids the slow-grid searches have found
+#   solve-tail.txt         the slowest sparse grids with several completions
+#                          that the long searches (--sparse) found: the tail
+#                          the tool's solve has not closed yet
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
 #   engine-make-sets one-removed --count 2000 --seed 26
 #   engine-make-sets sparse --count 2000 --seed 27
-# and bench/slow-solve-search.sh adds candidates for the last one.
+# and bench/slow-solve-search.sh adds candidates for the last two.
 #
 # For the whole-process times each set is read several times over (copies;
-# the slowest set a hundred times that), so that a run lasts long enough for
-# the start of the process and the shell not to count.
+# the slowest set a hundred times that, the tail set as often as the first
+# ones), so that a run lasts long enough for the start of the process and the
+# shell not to count.
 #
 #   bench/solve-sets.sh [build-dir] [runs] [expert-puzzles] [copies]
 #   (defaults: build 5 0 10)
@@ -33,7 +37,7 @@ copies=${4:-10}
 have_qqwing=false
 command -v qqwing >/dev/null && have_qqwing=true
 solve_setup "$build" hyperfine
-sets=(minimal one-removed sparse slowest)
+sets=(minimal one-removed sparse slowest tail)
 for s in "${sets[@]}"; do
   cp "bench/data/solve-$s.txt" "$work/$s.txt"
 done

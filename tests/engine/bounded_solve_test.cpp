@@ -28,6 +28,8 @@ using testing_support::Grid;
 using testing_support::IsCompleteSolution;
 using testing_support::Keeps;
 using testing_support::MinimalPuzzle;
+using testing_support::OneGivenChanged;
+using testing_support::OneGivenLess;
 using testing_support::Repeats;
 using testing_support::Text;
 using testing_support::ToCells;
@@ -181,28 +183,9 @@ TEST(SolveGridBounded, GivesSolveGridsAnswerOnMadePuzzles) {
         const engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
         check(puzzle, &solution);
 
-        // The same with one given taken away: mostly a few completions, where
-        // the tool's solve lists them all and tests nothing.
-        for (int tries = 0; tries < 100; ++tries) {
-            const int i = static_cast<int>(rng() % 81);
-            if (engine::CellAt(puzzle, i) == 0) continue;
-            engine::TGrid fewer = puzzle;
-            engine::CellAt(fewer, i) = 0;
-            check(fewer, nullptr);
-            break;
-        }
-
-        // The same with one given changed to a digit that repeats nothing.
-        for (int tries = 0; tries < 100; ++tries) {
-            const int i = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
-            engine::TGrid changed = puzzle;
-            if (engine::CellAt(changed, i) == 0 || engine::CellAt(changed, i) == d) continue;
-            engine::CellAt(changed, i) = 0;
-            if (Repeats(changed, i, d)) continue;
-            engine::CellAt(changed, i) = d;
-            check(changed, nullptr);
-            break;
-        }
+        // The same with one given taken away, and with one given changed.
+        if (const auto fewer = OneGivenLess(puzzle, rng)) check(*fewer, nullptr);
+        if (const auto changed = OneGivenChanged(puzzle, rng, false)) check(*changed, nullptr);
 
         // Random cuts, from nearly full to sparse.
         for (int keep = 20 + k % 7; keep <= 75; keep += 11) {
@@ -257,13 +240,7 @@ TEST(SolveGridBounded, EveryStageGivesTheLaddersAnswer) {
         engine::SolveGrid(solution);
         engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
         check(puzzle);
-        for (int tries = 0; tries < 100; ++tries) {
-            const int c = static_cast<int>(rng() % 81);
-            if (engine::CellAt(puzzle, c) == 0) continue;
-            engine::CellAt(puzzle, c) = 0;
-            check(puzzle);
-            break;
-        }
+        if (const auto fewer = OneGivenLess(puzzle, rng)) check(*fewer);
         engine::TGrid sparse{};
         for (int n = 0; n < 8 + k % 24; ++n) {
             const int c = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;

@@ -21,7 +21,8 @@ using engine::detail::CountCompletions;
 using engine::detail::TCompletionCount;
 using testing_support::FromCells;
 using testing_support::MinimalPuzzle;
-using testing_support::Repeats;
+using testing_support::OneGivenChanged;
+using testing_support::OneGivenLess;
 using testing_support::Text;
 using testing_support::ToCells;
 
@@ -96,25 +97,9 @@ TEST(SearchInOrder, AllGiveSolveGridsAnswer) {
         engine::SeedDiagonalBoxes(solution, seeding);
         check(solution);
         engine::SolveGrid(solution);
-        engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
-        // One given changed where that repeats nothing: mostly no completion.
-        for (int tries = 0; tries < 100; ++tries) {
-            const int c = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
-            engine::TGrid changed = puzzle;
-            if (engine::CellAt(changed, c) == 0) continue;
-            engine::CellAt(changed, c) = 0;
-            if (Repeats(changed, c, d)) continue;
-            engine::CellAt(changed, c) = d;
-            check(changed);
-            break;
-        }
-        for (int tries = 0; tries < 100; ++tries) {
-            const int c = static_cast<int>(rng() % 81);
-            if (engine::CellAt(puzzle, c) == 0) continue;
-            engine::CellAt(puzzle, c) = 0;
-            check(puzzle);
-            break;
-        }
+        const engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
+        if (const auto changed = OneGivenChanged(puzzle, rng, true)) check(*changed);
+        if (const auto fewer = OneGivenLess(puzzle, rng)) check(*fewer);
         engine::TGrid cut = solution;
         std::shuffle(order.begin(), order.end(), rng);
         for (int j = 10 + k % 20; j < 81; ++j)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,38 @@ inline engine::TGrid MinimalPuzzle(const engine::TGrid& solution, std::vector<in
             engine::CellAt(puzzle, i) = keep;
     }
     return puzzle;
+}
+
+// The puzzle with one given, drawn at random, taken away: mostly a few
+// completions. Nothing after 100 draws of an empty cell.
+inline std::optional<engine::TGrid> OneGivenLess(const engine::TGrid& puzzle,
+                                                 std::mt19937_64& rng) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const int i = static_cast<int>(rng() % 81);
+        if (engine::CellAt(puzzle, i) == 0) continue;
+        engine::TGrid fewer = puzzle;
+        engine::CellAt(fewer, i) = 0;
+        return fewer;
+    }
+    return std::nullopt;
+}
+
+// The puzzle with one given changed to a random digit that repeats nothing:
+// mostly no completion. With sameAllowed the digit may be the one it had.
+// Nothing after 100 draws that do not fit.
+inline std::optional<engine::TGrid> OneGivenChanged(const engine::TGrid& puzzle,
+                                                    std::mt19937_64& rng, bool sameAllowed) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const int i = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
+        engine::TGrid changed = puzzle;
+        if (engine::CellAt(changed, i) == 0 || (!sameAllowed && engine::CellAt(changed, i) == d))
+            continue;
+        engine::CellAt(changed, i) = 0;
+        if (Repeats(changed, i, d)) continue;
+        engine::CellAt(changed, i) = d;
+        return changed;
+    }
+    return std::nullopt;
 }
 
 } // namespace testing_support
