@@ -106,7 +106,11 @@ class TCounter {
 
 } // namespace
 
-bool TState::NakedSingles(bool& any) {
+// The steps of Propagate and the counter's own helpers are inline: used only
+// in this file, and at every node of the count. Left to the compiler as plain
+// members they were not all inlined, and the slowest grids took 15 % more
+// instructions.
+inline bool TState::NakedSingles(bool& any) {
     for (int b = 0; b < 3; ++b) {
         std::uint32_t once = 0, twice = 0;
         for (int d = 0; d < 9; ++d) {
@@ -128,7 +132,7 @@ bool TState::NakedSingles(bool& any) {
     return true;
 }
 
-bool TState::HiddenSingles(int d, std::uint32_t bands, bool& any) {
+inline bool TState::HiddenSingles(int d, std::uint32_t bands, bool& any) {
     // One unit: its places and whether d is in it already.
     // Mostly neither: one test for both, which the branch predictor gets right.
     const auto unit = [&](int band, std::uint32_t where, bool done) {
@@ -185,7 +189,7 @@ bool TState::Propagate() {
     }
 }
 
-void TState::LockedCandidates(int d, bool& any) {
+inline void TState::LockedCandidates(int d, bool& any) {
     // Rows: each band on its own, its three rows against its three boxes.
     for (int b = 0; b < 3; ++b) {
         const std::uint32_t p = places[d][b] & empty[b];
@@ -219,7 +223,7 @@ void TState::LockedCandidates(int d, bool& any) {
     }
 }
 
-bool TState::Singles() {
+inline bool TState::Singles() {
     for (;;) {
         bool any = false;
         if (!NakedSingles(any)) return false;
@@ -243,7 +247,7 @@ bool TState::Singles() {
     }
 }
 
-bool TState::UnitsCanBeFilled() const {
+inline bool TState::UnitsCanBeFilled() const {
     std::uint32_t p[9][3];
     for (int d = 0; d < 9; ++d)
         for (int b = 0; b < 3; ++b)
@@ -285,7 +289,7 @@ bool TState::UnitsCanBeFilled() const {
     return true;
 }
 
-bool TState::Matches(const std::uint16_t where[9], int n) {
+inline bool TState::Matches(const std::uint16_t where[9], int n) {
     std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     for (int k = 0; k < n; ++k) {
         std::uint16_t seen = 0;
@@ -294,8 +298,8 @@ bool TState::Matches(const std::uint16_t where[9], int n) {
     return true;
 }
 
-bool TState::Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
-                     std::uint16_t& seen) {
+inline bool TState::Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
+                            std::uint16_t& seen) {
     for (std::uint32_t cells = where[k] & ~seen; cells; cells &= cells - 1) {
         const int cell = std::countr_zero(cells);
         if (seen >> cell & 1u) continue;
@@ -308,7 +312,7 @@ bool TState::Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
     return false;
 }
 
-bool TState::GuessCell(int& band, int& pos) const {
+inline bool TState::GuessCell(int& band, int& pos) const {
     std::uint32_t some[3], pairs[3];
     for (int b = 0; b < 3; ++b) {
         std::uint32_t once = 0, twice = 0, thrice = 0;
