@@ -128,13 +128,13 @@ constexpr TStage kLadder[detail::kStages] = {
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 76 % longer, the sparse set 51 %.
+    // the seeded grids take 64 % longer, the sparse set 47 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
     // propagation meets no dead end, 40 propagations: the puzzles, 100 % of
     // those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
-    // Without it: puzzles less a given +108 %, the slowest +68 %, sparse +61 %
-    // (puzzles with one completion alone would be 10-13 % faster on the count).
+    // Without it: puzzles less a given +109 %, the slowest +63 %, sparse +58 %
+    // (puzzles with one completion alone would be 11-15 % faster on the count).
     {"pruned search", PrunedSearch},
     // The count up to two: one completion is the answer, none leaves the
     // grid; two are the walk's first witnesses. Few grids get here (1 of the
