@@ -32,6 +32,7 @@ if [ "${PACKAGE:-0}" != only ]; then
   echo "   Qt $(in_root dpkg-query -W -f='${Version}' qt6-base-dev)," \
     "AppStream $(in_root dpkg-query -W -f='${Version}' appstream)"
 
+  mount_empty_run
   echo "== bash .ci/run (log: $work/ci.log)"
   t0=$SECONDS
   status=0
