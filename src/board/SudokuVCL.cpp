@@ -97,6 +97,15 @@ void TSudokuCell::ClearMarks() {
     FMarks.fill(false);
 }
 
+TFont TSudokuCell::DigitFont() {
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Size = 20;
+    font.Style = {fsBold};
+    font.Antialiased = true;
+    return font;
+}
+
 void TSudokuCell::Press() {
     MouseDown(mbLeft, TShiftState{ssLeft}, CellSize / 2, CellSize - 12);
 }
@@ -162,10 +171,7 @@ void TSudokuCell::DrawLook() {
 
     if (IsDigit(FNumValue)) {
         canvas.Brush.Style = bsClear;
-        canvas.Font.Name = QStringLiteral("Arial");
-        canvas.Font.Size = 20;
-        canvas.Font.Style = {fsBold};
-        canvas.Font.Antialiased = true;
+        canvas.Font = DigitFont();
         canvas.Font.Color = FFixedNum ? FNumValueColorB : FNumValueColorA;
         canvas.DrawText(QString::number(FNumValue), TRect{0, 0, CellSize, CellSize});
     } else if (!FFixedNum) {

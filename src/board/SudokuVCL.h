@@ -80,6 +80,9 @@ class TSudokuCell : public TGraphicControl {
     bool Mark(std::int32_t k) const { return k >= 1 && k <= 9 && FMarks[k]; }
     // Box k (0 = clear-all, 1..9 = marks) in the cell's coordinates.
     const TRect& MarkRect(std::int32_t k) const { return FMarkRects.at(k); }
+    // The face of the large digit (drawn in NumValueColorA or B): the
+    // drawing and whatever measures the digit as drawn take it from here.
+    static TFont DigitFont();
 
     // Clears all marks without redrawing; callers follow with Render and a repaint.
     void ClearMarks();
