@@ -54,6 +54,8 @@ struct TLastPress {
     bool released = false;
 };
 
+// What the layer remembers between events: the announcements' side, then the
+// input guards'.
 struct TLayerState {
     TAnnouncementSink sink = nullptr;
     // What assistive technology was last told has the focus (the board or a
@@ -89,8 +91,7 @@ QString CellStatus(const TSudokuCell& cell);
 // for when their own click seems to fail; players hear its Thai name.
 QString PressName();
 // What a change of an empty cell's marks says: the one mark set or cleared,
-// or all cleared at once.
-// clearing: the change comes from the cell's clear-all box.
+// or all cleared at once (clearing: by the cell's clear-all box).
 QString MarkChangeText(const TSudokuCell& cell, const std::array<bool, 10>& before, bool clearing);
 
 // ---- The interfaces (AccessibleInterfaces.cpp) ------------------------------

@@ -118,11 +118,10 @@ void FlushCellAnnouncements() {
         TSudokuCell* cell = before.cell;
         if (!cell) continue; // gone with its board
         // The value goes out as a text change: the bridge carries the value as
-        // the cell's text (see TCellAccessible). Not when a whole board changes
-        // at once (New game, Give up): clients read a text afresh each time
-        // (unlike descriptions and states, which they cache), screen readers
-        // drop such a flood unheard, and the summary tells what happened; on
-        // the bus these were half the cost of a new game.
+        // the cell's text (see TCellAccessible, AccessibleInterfaces.cpp). Not when a whole board
+        // changes at once (New game, Give up): clients read a text afresh each time (unlike
+        // descriptions and states, which they cache), screen readers drop such a flood unheard, and
+        // the summary tells what happened; on the bus these were half the cost of a new game.
         const QString value = CellAccessibleValue(*cell);
         if (value != before.value && !wholeBoard) {
             QAccessibleTextUpdateEvent event(cell, 0, before.value, value);
