@@ -35,10 +35,7 @@ void Draw(const TCellLook& look, TBitmap& bitmap) {
 
     if (look.digit != 0) {
         canvas.Brush.Style = bsClear;
-        canvas.Font.Name = QStringLiteral("Arial");
-        canvas.Font.Size = 20;
-        canvas.Font.Style = {fsBold};
-        canvas.Font.Antialiased = true;
+        canvas.Font = TSudokuCell::DigitFont();
         canvas.Font.Color = look.digitColor;
         canvas.DrawText(QString::number(look.digit),
                         TRect{0, 0, TSudokuCell::CellSize, TSudokuCell::CellSize});
@@ -137,6 +134,15 @@ void TSudokuCell::SetColor(TColor& field, TColor value) {
 void TSudokuCell::ClearMarks() {
     AboutToChange();
     FMarks.fill(false);
+}
+
+TFont TSudokuCell::DigitFont() {
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Size = 20;
+    font.Style = {fsBold};
+    font.Antialiased = true;
+    return font;
 }
 
 void TSudokuCell::Press() {

@@ -108,6 +108,9 @@ class TSudokuCell : public TGraphicControl {
     const TRect& MarkRect(std::int32_t k) const { return MarkRects.at(k); }
     // What the cell's image shows in its present state.
     TCellLook Look() const;
+    // The face of the large digit (drawn in NumValueColorA or B): the
+    // drawing and whatever measures the digit as drawn take it from here.
+    static TFont DigitFont();
 
     // Clears all marks without redrawing; callers follow with Render and a repaint.
     void ClearMarks();
