@@ -31,6 +31,9 @@ import time
 from Xlib import X, Xatom, display
 from Xlib.ext import damage, xtest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
+from xhelpers import cell_origin  # noqa: E402
+
 RUNS = int(os.environ.get("RUNS", "30"))
 QUIET = float(os.environ.get("QUIET", "0.15"))
 SCALES = [int(s) for s in os.environ.get("SCALES", "1 2").split()]
@@ -40,11 +43,6 @@ PEER = "/usr/games/sgt-solo"
 # The game's window, in its logical pixels (the form's layout).
 NEW_GAME = (560 + 133 // 2, 84 + 36 // 2)
 GIVE_UP = (560 + 133 // 2, 123 + 36 // 2)
-BOARD = (4, 4)
-
-
-def cell_offset(k):
-    return 4 + 58 * (k - 1) + 4 * ((k - 1) // 3)
 
 
 class Screen:
@@ -181,13 +179,14 @@ class Game:
         return self.x + p[0] * self.scale, self.y + p[1] * self.scale
 
     def cell(self, row, col):
-        return (BOARD[0] + cell_offset(col) + 29, BOARD[1] + cell_offset(row) + 42)
+        x, y = cell_origin(row, col)
+        return x + 29, y + 42
 
     def empty_cells(self):
         """Two empty cells in different boxes, or fewer."""
         found = []
         for row, col in [(r, c) for r in range(1, 10) for c in range(1, 10)]:
-            x, y = self.at((BOARD[0] + cell_offset(col), BOARD[1] + cell_offset(row)))
+            x, y = self.at(cell_origin(row, col))
             if not self.scr.has_red(x, y, 58 * self.scale):
                 if not found or ((found[0][0] - 1) // 3 != (row - 1) // 3 and
                                  (found[0][1] - 1) // 3 != (col - 1) // 3):

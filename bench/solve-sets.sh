@@ -9,16 +9,20 @@
 #   solve-one-removed.txt  such puzzles with one given taken away: several
 #   solve-sparse.txt       5 to 30 random digits: one, several or none
 #   solve-slowest.txt      the slowest grids the slow-grid searches have found
+#   solve-tail.txt         the slowest sparse grids with several completions
+#                          that the long searches (--sparse) found, one of
+#                          each family the climbs made: the tail the tool's
+#                          solve has not closed (milliseconds to a second)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
 #   engine-make-sets one-removed --count 2000 --seed 26
 #   engine-make-sets sparse --count 2000 --seed 27
-# and bench/slow-solve-search.sh adds candidates for the last one.
+# and bench/slow-solve-search.sh adds candidates for the last two.
 #
 # For the whole-process times each set is read several times over (copies;
-# the slowest set a hundred times that), so that a run lasts long enough for
-# the start of the process and the shell not to count.
+# the slowest set a hundred times that, the tail set once), so that a run
+# lasts long enough for the start of the process and the shell not to count.
 #
 #   bench/solve-sets.sh [build-dir] [runs] [expert-puzzles] [copies]
 #   (defaults: build 5 0 10)
@@ -30,13 +34,10 @@ build=${1:-build}
 runs=${2:-5}
 puzzles=${3:-0}
 copies=${4:-10}
-solve_tools "$build"
 have_qqwing=false
 command -v qqwing >/dev/null && have_qqwing=true
-command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit 1; }
-
-solve_start
-sets=(minimal one-removed sparse slowest)
+solve_setup "$build" hyperfine
+sets=(minimal one-removed sparse slowest tail)
 for s in "${sets[@]}"; do
   cp "bench/data/solve-$s.txt" "$work/$s.txt"
 done
@@ -52,8 +53,11 @@ declare -A cpu_of
 printf '%-12s %6s  %-28s %-28s\n' set "grids read" "sudoku-engine (CPU / wall)" "qqwing (CPU / wall)"
 for s in "${sets[@]}"; do
   f="$work/$s.copies"
-  k=$copies
-  [ "$s" = slowest ] && k=$((copies * 100))
+  case $s in
+  slowest) k=$((copies * 100)) ;;
+  tail) k=1 ;; # a second or more a pass already
+  *) k=$copies ;;
+  esac
   for _ in $(seq "$k"); do cat "$work/$s.txt"; done >"$f"
   n=$(wc -l <"$f")
   cmds=(-n sudoku-engine "$tool solve < $f > /dev/null")

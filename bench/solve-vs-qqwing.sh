@@ -20,10 +20,7 @@ build=${1:-build}
 grids=${2:-10000}
 runs=${3:-5}
 puzzles=${4:-5000}
-solve_tools "$build"
-command -v qqwing >/dev/null || { echo "qqwing is not installed" >&2; exit 1; }
-
-solve_start
+solve_setup "$build" qqwing
 "$tool" seed --count "$grids" >"$work/seeded.txt"
 qqwing --generate "$puzzles" --difficulty expert --one-line >"$work/expert.txt"
 

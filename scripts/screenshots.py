@@ -24,15 +24,13 @@ import time
 from Xlib import X, display
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
-from xhelpers import (CAPTION, LIMIT, click, fail, frame_extents, run,  # noqa: E402
-                      start_openbox, wait_for, windows_of, write_png)
+from xhelpers import (CAPTION, LIMIT, cell_origin, click, fail, frame_extents,  # noqa: E402
+                      run, start_openbox, wait_for, windows_of, write_png)
 
 GAME, ENGINE, OUT = sys.argv[1:4]
 D = display.Display()
 ROOT = D.screen().root
-# The window's layout in logical pixels: the board's cells and the buttons.
-CELL = 58
-X_OF = [4 + 4 + 58 * k + 4 * (k // 3) for k in range(9)]
+# The buttons, in the window's logical pixels.
 NEW_GAME, CHECK = (626, 102), (626, 179)
 
 
@@ -92,8 +90,8 @@ class Window:
 
 
 def cell_box(r, c):
-    """Logical rectangle (x, y) of cell (r, c), 0-based."""
-    return X_OF[c], X_OF[r]
+    """Logical top-left corner (x, y) of cell (r, c), 0-based."""
+    return cell_origin(r + 1, c + 1)
 
 
 def is_empty(shot, scale, r, c):

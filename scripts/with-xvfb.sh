@@ -23,6 +23,15 @@ cleanup() {
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
   fi
+  # The document portal, which a program's session bus may start (Qt 6.8 asks
+  # the desktop portal for its settings), mounts a FUSE file system in the
+  # runtime directory and may still hold it as the bus ends.
+  local mount
+  while read -r _ mount _; do
+    case "$mount" in
+      "$dir"/*) fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true ;;
+    esac
+  done </proc/mounts
   rm -rf "$dir"
 }
 trap cleanup EXIT

@@ -210,7 +210,7 @@ class TRun {
                     // minutes. A grid with a repeated digit has no completion
                     // and comes back as it was: only such a grid is looked at
                     // again, to name the repeat.
-                    if (!engine::detail::SolveCellsBoundedNoRepeats(cells.cells) &&
+                    if (!engine::detail::SolveCellsBounded(cells.cells) &&
                         gridio::FindRepeatedDigit(cells.cells, error))
                         return TStep::kBadLine;
                     char out[gridio::kGridChars + 1];

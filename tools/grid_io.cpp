@@ -104,6 +104,12 @@ void FormatGrid(const engine::TGrid& grid, char* out) {
     }
 }
 
+std::string GridText(const engine::TGrid& grid) {
+    std::string s(kGridChars, '.');
+    FormatGrid(grid, s.data());
+    return s;
+}
+
 void FormatCells(const std::uint8_t cells[kGridChars], char* out) {
     for (std::size_t i = 0; i < kGridChars; ++i)
         out[i] = cells[i] ? static_cast<char>('0' + cells[i]) : '.';

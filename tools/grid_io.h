@@ -40,6 +40,9 @@ std::string LengthError(std::size_t length);
 // any value outside 1..9).
 void FormatGrid(const engine::TGrid& grid, char* out);
 
+// FormatGrid as a string, for messages and reports.
+std::string GridText(const engine::TGrid& grid);
+
 // FormatGrid for 81 cells of 0..9 (0 empty).
 void FormatCells(const std::uint8_t cells[kGridChars], char* out);
 

@@ -11,8 +11,8 @@
 // sparse:      5 to 30 random digits that repeat nothing, with one, several
 //              or (mostly among the fuller ones) no completion.
 
+#include "counter.h"
 #include "engine.h"
-#include "fast_solver.h"
 #include "fixed_random.h"
 #include "grid_io.h"
 

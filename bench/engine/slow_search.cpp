@@ -4,10 +4,15 @@
 // random grids without a repeated digit, from empty to nearly full, some cut
 // from a completion and so solvable, then a hill climb from the slowest ones
 // that adds, removes or changes one digit at a time and keeps what is slower.
-// Reports the slowest grid found, re-timed as the best of 20 runs.
+// Reports the slowest grids found, re-timed as the best of 20 runs, slowest
+// last. With --sparse only grids of 8 to 30 digits with several completions
+// are timed, where the tool's tail has been; with --every S the slowest so
+// far are reported every S seconds too, for long runs.
 //
-//   engine-slow-search [--seconds S] [--seed N]   (defaults: 60, 1)
+//   engine-slow-search [--seconds S] [--seed N] [--sparse] [--every S]
+//   (defaults: 60, 1, all grids, only at the end)
 
+#include "counter.h"
 #include "engine.h"
 #include "fixed_random.h"
 #include "grid_io.h"
@@ -24,12 +29,6 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-std::string Text(const engine::TGrid& g) {
-    std::string s(gridio::kGridChars, '.');
-    gridio::FormatGrid(g, s.data());
-    return s;
-}
 
 bool Allowed(const engine::TGrid& g, int cell, int digit) {
     const int r = cell / 9, c = cell % 9, r0 = r / 3 * 3, c0 = c / 3 * 3;
@@ -119,30 +118,81 @@ struct TFound {
     engine::TGrid grid{};
 };
 
+int Digits(const engine::TGrid& g) {
+    int digits = 0;
+    for (const auto& row : g)
+        for (const std::int32_t v : row)
+            digits += v != 0;
+    return digits;
+}
+
+// The sparse grids the tail has been found among: 8 to 30 digits, and more
+// than one completion, so that SolveGrid's order decides which is the answer.
+bool SparseWithSeveral(const engine::TGrid& g) {
+    const int digits = Digits(g);
+    if (digits < 8 || digits > 30) return false;
+    std::uint8_t cells[81], first[81];
+    for (int i = 0; i < 81; ++i)
+        cells[i] = static_cast<std::uint8_t>(engine::CellAt(g, i));
+    return engine::detail::CountCompletions(cells, first) ==
+           engine::detail::TCompletionCount::kMany;
+}
+
+void Print(std::vector<TFound> found, int runs) {
+    for (TFound& f : found)
+        f.us = BestTime(f.grid, runs);
+    std::sort(found.begin(), found.end(),
+              [](const TFound& a, const TFound& b) { return a.us < b.us; });
+    for (const TFound& f : found) {
+        engine::TGrid solved = f.grid;
+        engine::SolveGridBounded(solved);
+        std::printf("%8.1f us (best of %d), %2d digits, %-13s  %s\n", f.us, runs, Digits(f.grid),
+                    solved[8][8] != 0 ? "completed" : "no completion",
+                    gridio::GridText(f.grid).c_str());
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
+    double seconds = 60, every = 0;
     std::uint64_t seed = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--seconds"))
-            seconds = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--seed"))
-            seed = std::strtoull(argv[i + 1], nullptr, 10);
+    bool sparse = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--sparse"))
+            sparse = true;
+        else if (i + 1 < argc && !std::strcmp(argv[i], "--seconds"))
+            seconds = std::atof(argv[++i]);
+        else if (i + 1 < argc && !std::strcmp(argv[i], "--every"))
+            every = std::atof(argv[++i]);
+        else if (i + 1 < argc && !std::strcmp(argv[i], "--seed"))
+            seed = std::strtoull(argv[++i], nullptr, 10);
     }
     TSearch search(seed);
-    const auto deadline = TClock::now() + std::chrono::duration<double>(seconds);
+    const auto begin = TClock::now();
+    const auto deadline = begin + std::chrono::duration<double>(seconds);
     const auto remaining = [&] { return std::chrono::duration<double>(deadline - TClock::now()); };
+    auto nextReport = begin + std::chrono::duration<double>(every);
     std::vector<TFound> top; // the slowest few, slowest first
     long long grids = 0;
     const auto consider = [&](const engine::TGrid& g) {
+        if (sparse && !SparseWithSeveral(g)) return 0.0;
         ++grids;
         const double us = TimeOnce(g);
-        if (top.size() < 8 || us > top.back().us) {
+        const bool known =
+            std::any_of(top.begin(), top.end(), [&](const TFound& f) { return f.grid == g; });
+        if (!known && (top.size() < 8 || us > top.back().us)) {
             if (top.size() == 8) top.pop_back();
             top.push_back({us, g});
             std::sort(top.begin(), top.end(),
                       [](const TFound& a, const TFound& b) { return a.us > b.us; });
+        }
+        if (every > 0 && TClock::now() > nextReport) {
+            nextReport += std::chrono::duration<double>(every);
+            std::printf("-- after %.0f s, %lld grids timed\n",
+                        std::chrono::duration<double>(TClock::now() - begin).count(), grids);
+            Print(top, 5);
         }
         return us;
     };
@@ -151,7 +201,10 @@ int main(int argc, char** argv) {
     const double half = seconds / 2;
     while (remaining().count() > half) {
         const int kind = search.Pick(4);
-        if (kind == 0)
+        if (sparse)
+            consider(kind == 0 ? search.CutFromCompletion(8 + search.Pick(23))
+                               : search.RandomSparse(8 + search.Pick(30)));
+        else if (kind == 0)
             consider(search.CutFromCompletion(17 + search.Pick(20)));
         else
             consider(search.RandomSparse(search.Pick(60)));
@@ -167,24 +220,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    TFound slowest;
-    for (TFound& found : top) {
-        found.us = BestTime(found.grid, 20);
-        if (found.us > slowest.us) slowest = found;
-    }
-    int digits = 0;
-    for (const auto& row : slowest.grid)
-        for (const std::int32_t v : row)
-            digits += v != 0;
-    engine::TGrid solved = slowest.grid;
-    engine::SolveGridBounded(solved);
-    bool completed = true;
-    for (const auto& row : solved)
-        for (const std::int32_t v : row)
-            completed = completed && v != 0;
-    std::printf("grids timed: %lld in %.0f s (seed %llu)\n", grids, seconds,
-                static_cast<unsigned long long>(seed));
-    std::printf("slowest: %.1f us (best of 20), %d digits, %s\n  %s\n", slowest.us, digits,
-                completed ? "completed" : "no completion", Text(slowest.grid).c_str());
+    std::printf("grids timed: %lld in %.0f s (seed %llu); the slowest, slowest last:\n", grids,
+                seconds, static_cast<unsigned long long>(seed));
+    Print(top, 20);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "engine.h"
 #include "fixed_random.h"
+#include "grid_io.h"
 #include "solver.h"
 
 #include <algorithm>
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string GridText(const engine::TGrid& g) {
-    std::string s;
-    for (const auto& row : g)
-        for (const std::int32_t v : row)
-            s += v ? static_cast<char>('0' + v) : '.';
-    return s;
-}
 
 bool SolvedKeepingSeeds(const engine::TGrid& seeded, const engine::TGrid& solved) {
     for (int r = 0; r < 9; ++r)
@@ -66,7 +59,7 @@ void Show(const char* what, const TRecord& r) {
     std::printf("%s: %lld passes, %lld guesses, %lld backtracks, %.1f us (best of 20)\n  %s\n",
                 what, static_cast<long long>(r.stats.passes),
                 static_cast<long long>(r.stats.guesses), static_cast<long long>(r.stats.backtracks),
-                r.ns / 1000.0, GridText(r.seeded).c_str());
+                r.ns / 1000.0, gridio::GridText(r.seeded).c_str());
 }
 
 } // namespace
@@ -97,7 +90,8 @@ int main(int argc, char** argv) {
         const double ns = TimeSolve(seeded);
         if (!stats.solved) ++exhausted;
         if (!SolvedKeepingSeeds(seeded, grid) && ++invalid <= 10)
-            std::printf("INVALID: %s -> %s\n", GridText(seeded).c_str(), GridText(grid).c_str());
+            std::printf("INVALID: %s -> %s\n", gridio::GridText(seeded).c_str(),
+                        gridio::GridText(grid).c_str());
         totalPasses += static_cast<double>(stats.passes);
         totalGuesses += static_cast<double>(stats.guesses);
         totalNs += ns;

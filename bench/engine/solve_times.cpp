@@ -4,12 +4,17 @@
 // SolveGridBounded (what the tool runs) and of the completion count it falls
 // back on, each the best of a few runs so that another process's time slice
 // counts less. Also how many grids had one, none or several completions, and
-// with --worst K the K grids the tool's solve took longest on.
+// with --worst K the K grids the tool's solve took longest on. With --stages,
+// the ladder of the tool's solve stage by stage instead: how many grids each
+// stage answered (its share), and the mean time per grid with each stage
+// between the first and the last left out (its gain is what that costs).
 //
-//   engine-solve-times [--runs R] [--worst K] < grids.txt   (default R 5, K 0)
+//   engine-solve-times [--runs R] [--worst K] [--stages] < grids.txt
+//   (default R 5, K 0)
 
+#include "bounded_solve.h"
+#include "counter.h"
 #include "engine.h"
-#include "fast_solver.h"
 #include "grid_io.h"
 
 #include <algorithm>
@@ -25,19 +30,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// The count remembers the last grid it started on, for the searches that a
-// solve runs on one grid; the tool never meets the same grid twice in a row,
-// so before each run the count starts on another (untimed).
-void ForgetLastGrid() {
-    std::uint8_t empty[81] = {}, out[81];
-    engine::detail::CountCompletions(empty, out, nullptr, 0);
-    asm volatile("" : : "r"(out) : "memory");
-}
-
 template <typename Fn> double BestMicros(int runs, Fn fn) {
     double best = 1e300;
     for (int r = 0; r < runs; ++r) {
-        ForgetLastGrid();
         const auto t0 = TClock::now();
         fn();
         best =
@@ -55,15 +50,61 @@ void Report(const char* what, std::vector<double> us) {
                 us[us.size() / 2], sum / static_cast<double>(us.size()), us.back());
 }
 
+// The ladder's stages: each one's share of the grids, and the mean time per
+// grid with it left out against the whole ladder's.
+int Stages(const std::vector<engine::TGrid>& grids, int runs) {
+    using engine::detail::kStages;
+    const auto cellsOf = [](const engine::TGrid& grid, std::uint8_t cells[81]) {
+        for (int i = 0; i < 81; ++i)
+            cells[i] = static_cast<std::uint8_t>(engine::CellAt(grid, i));
+    };
+    int answered[kStages] = {};
+    for (const engine::TGrid& grid : grids) {
+        std::uint8_t cells[81];
+        cellsOf(grid, cells);
+        ++answered[engine::detail::RunLadder(cells, 0).stage];
+    }
+    // The mean time with stage k left out (k = 0: nothing left out).
+    const auto meanWithout = [&](int k) {
+        double sum = 0;
+        for (const engine::TGrid& grid : grids)
+            sum += BestMicros(runs, [&] {
+                std::uint8_t cells[81];
+                cellsOf(grid, cells);
+                engine::detail::RunLadder(cells, k ? 1u << k : 0u);
+                asm volatile("" : : "r"(cells) : "memory");
+            });
+        return sum / static_cast<double>(grids.size());
+    };
+    const double whole = meanWithout(0);
+    std::printf("%zu grids, best of %d runs each; whole ladder %.2f us per grid\n", grids.size(),
+                runs, whole);
+    for (int k = 0; k < kStages; ++k) {
+        std::printf("  %-14s answered %6d (%5.1f %%)", engine::detail::kStageNames[k], answered[k],
+                    100.0 * answered[k] / static_cast<double>(grids.size()));
+        if (k > 0 && k < kStages - 1) {
+            const double without = meanWithout(k);
+            std::printf("   without it %8.2f us per grid (%+.0f %%)", without,
+                        100.0 * (without / whole - 1));
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
     std::size_t worst = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--worst") == 0)
-            worst = static_cast<std::size_t>(std::max(0, std::atoi(argv[i + 1])));
+    bool stages = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stages") == 0)
+            stages = true;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--worst") == 0)
+            worst = static_cast<std::size_t>(std::max(0, std::atoi(argv[++i])));
     }
     std::vector<engine::TGrid> grids;
     std::string line, error;
@@ -79,6 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no grids on standard input\n");
         return 1;
     }
+
+    if (stages) return Stages(grids, runs);
 
     std::vector<double> solve, count;
     int kinds[4] = {};

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QString>
-#include <bit>
 #include <utility>
 
 namespace {
@@ -14,6 +13,53 @@ bool IsDigit(std::int32_t value) {
 }
 
 TSudokuCell::TAboutToChangeHook gAboutToChange = nullptr;
+
+bool UsesSystemColor(const TCellLook& look) {
+    for (TColor colour : {look.background, look.frame, look.digitColor, look.markBackground,
+                          look.markFrame, look.markDigit})
+        if (IsSystemColor(colour)) return true;
+    return false;
+}
+
+// Draws a cell's image from its look, and from nothing else.
+void Draw(const TCellLook& look, TBitmap& bitmap) {
+    bitmap.SetDevicePixelRatio(look.ratio);
+    TCanvas& canvas = bitmap.Canvas();
+    TCanvasDrawScope scope(canvas);
+
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = look.background;
+    canvas.Pen.Color = look.frame;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(0, 0, TSudokuCell::CellSize, TSudokuCell::CellSize);
+
+    if (look.digit != 0) {
+        canvas.Brush.Style = bsClear;
+        canvas.Font = TSudokuCell::DigitFont();
+        canvas.Font.Color = look.digitColor;
+        canvas.DrawText(QString::number(look.digit),
+                        TRect{0, 0, TSudokuCell::CellSize, TSudokuCell::CellSize});
+    } else if (look.boxes) {
+        canvas.Font.Name = QStringLiteral("Arial");
+        canvas.Font.Size = 6;
+        canvas.Font.Style = {};
+        // Smoothed 8-pixel digits never reach their colour: a set mark would
+        // not show MarkNumColor anywhere. Drawn sharp, each stroke is exact.
+        canvas.Font.Antialiased = false;
+        for (std::int32_t k = 0; k <= 9; ++k) {
+            canvas.Pen.Color = look.markFrame;
+            canvas.Brush.Color = look.markBackground;
+            canvas.Brush.Style = bsSolid;
+            const TRect box = TSudokuCell::MarkRects[k];
+            canvas.Rectangle(box);
+            if (k >= 1) {
+                canvas.Font.Color = (look.marks >> k & 1U) != 0 ? look.markDigit : look.markFrame;
+                canvas.DrawText(QString::number(k),
+                                TRect{box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1});
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -28,7 +74,6 @@ TSudokuCell::TSudokuCell(TComponent* AOwner)
     SetOpaque(true);
     SetWidth(CellSize);
     SetHeight(CellSize);
-    LayoutMarkBoxes();
     // No parent yet: render only; the first paint shows the image.
     Render();
 }
@@ -41,12 +86,6 @@ TSudokuCell::TAboutToChangeHook TSudokuCell::SetAboutToChangeHook(TAboutToChange
 
 void TSudokuCell::AboutToChange() {
     if (gAboutToChange) gAboutToChange(this);
-}
-
-void TSudokuCell::LayoutMarkBoxes() {
-    for (std::int32_t i = 0; i <= 1; ++i)
-        for (std::int32_t j = 0; j <= 4; ++j)
-            FMarkRects[5 * i + j] = TRect{2 + 11 * j, 2 + 12 * i, 12 + 11 * j, 13 + 12 * i};
 }
 
 void TSudokuCell::Changed() {
@@ -97,6 +136,15 @@ void TSudokuCell::ClearMarks() {
     FMarks.fill(false);
 }
 
+TFont TSudokuCell::DigitFont() {
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Size = 20;
+    font.Style = {fsBold};
+    font.Antialiased = true;
+    return font;
+}
+
 void TSudokuCell::Press() {
     MouseDown(mbLeft, TShiftState{ssLeft}, CellSize / 2, CellSize - 12);
 }
@@ -108,85 +156,41 @@ const TBitmap& TSudokuCell::Bitmap() const {
     return *FBitmap;
 }
 
-std::optional<std::vector<std::uint64_t>> TSudokuCell::LookKey() const {
-    std::vector<TColor> colours{FSelected ? FBgColorC : (FHilight ? FBgColorB : FBgColorA),
-                                FFgColor};
-    std::vector<std::uint64_t> key{std::bit_cast<std::uint64_t>(FBitmap->DevicePixelRatio())};
+TCellLook TSudokuCell::Look() const {
+    TCellLook look;
+    look.ratio = FBitmap->DevicePixelRatio();
+    look.background = FSelected ? FBgColorC : (FHilight ? FBgColorB : FBgColorA);
+    look.frame = FFgColor;
     if (IsDigit(FNumValue)) {
-        key.push_back(static_cast<std::uint64_t>(FNumValue));
-        colours.push_back(FFixedNum ? FNumValueColorB : FNumValueColorA);
+        look.digit = FNumValue;
+        look.digitColor = FFixedNum ? FNumValueColorB : FNumValueColorA;
     } else if (!FFixedNum) {
-        std::uint64_t marks = 0;
+        // A given without a digit shows its background and frame alone.
+        look.boxes = true;
         for (std::int32_t k = 1; k <= 9; ++k)
-            if (FMarks[k]) marks |= std::uint64_t{1} << k;
-        key.insert(key.end(), {0, marks});
-        colours.insert(colours.end(), {FMarkBgColor, FMarkFgColor, FMarkNumColor});
-    } else {
-        key.push_back(10); // a given without a digit: background and frame alone
+            if (FMarks[k]) look.marks |= std::uint16_t(1U << k);
+        look.markBackground = FMarkBgColor;
+        look.markFrame = FMarkFgColor;
+        look.markDigit = FMarkNumColor;
     }
-    for (TColor colour : colours) {
-        if (IsSystemColor(colour)) return std::nullopt;
-        key.push_back(colour);
-    }
-    return key;
+    return look;
 }
 
 void TSudokuCell::Render() {
     FStale = false;
-    std::optional<std::vector<std::uint64_t>> key;
-    if (FBoard) {
-        key = LookKey();
-        if (key) {
-            const auto drawn = FBoard->FLooks.find(*key);
-            if (drawn != FBoard->FLooks.end() && FBitmap->CopyPixels(drawn->second)) return;
-        }
+    const TCellLook look = Look();
+    // A system colour follows the desktop's palette: such a look is drawn each time.
+    const bool kept = FBoard && !UsesSystemColor(look);
+    if (kept) {
+        const auto drawn = FBoard->FLooks.find(look);
+        if (drawn != FBoard->FLooks.end() && FBitmap->CopyPixels(drawn->second)) return;
     }
-    DrawLook();
-    if (key) {
+    Draw(look, *FBitmap);
+    if (kept) {
         // Bounded: the marks alone make 512 looks per background, and at 2x each
         // look is 53 KiB. A game meets far fewer than 256; past that, start over.
         if (FBoard->FLooks.size() >= 256) FBoard->FLooks.clear();
-        FBoard->FLooks[*key] = FBitmap->Image(); // shared until drawn on
-    }
-}
-
-void TSudokuCell::DrawLook() {
-    TCanvas& canvas = FBitmap->Canvas();
-    TCanvasDrawScope scope(canvas);
-
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = FSelected ? FBgColorC : (FHilight ? FBgColorB : FBgColorA);
-    canvas.Pen.Color = FFgColor;
-    canvas.Pen.Width = 1;
-    canvas.Rectangle(0, 0, CellSize, CellSize);
-
-    if (IsDigit(FNumValue)) {
-        canvas.Brush.Style = bsClear;
-        canvas.Font.Name = QStringLiteral("Arial");
-        canvas.Font.Size = 20;
-        canvas.Font.Style = {fsBold};
-        canvas.Font.Antialiased = true;
-        canvas.Font.Color = FFixedNum ? FNumValueColorB : FNumValueColorA;
-        canvas.DrawText(QString::number(FNumValue), TRect{0, 0, CellSize, CellSize});
-    } else if (!FFixedNum) {
-        canvas.Font.Name = QStringLiteral("Arial");
-        canvas.Font.Size = 6;
-        canvas.Font.Style = {};
-        // Smoothed 8-pixel digits never reach their colour: a set mark would
-        // not show MarkNumColor anywhere. Drawn sharp, each stroke is exact.
-        canvas.Font.Antialiased = false;
-        for (std::int32_t k = 0; k <= 9; ++k) {
-            canvas.Pen.Color = FMarkFgColor;
-            canvas.Brush.Color = FMarkBgColor;
-            canvas.Brush.Style = bsSolid;
-            const TRect& box = FMarkRects[k];
-            canvas.Rectangle(box);
-            if (k >= 1) {
-                canvas.Font.Color = FMarks[k] ? FMarkNumColor : FMarkFgColor;
-                canvas.DrawText(QString::number(k),
-                                TRect{box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1});
-            }
-        }
+        FBoard->FLooks[look] = FBitmap->Image(); // shared until drawn on
     }
 }
 
@@ -204,7 +208,7 @@ void TSudokuCell::Resize() {
 void TSudokuCell::MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X,
                             std::int32_t Y) {
     for (std::int32_t k = 0; k <= 9; ++k) {
-        if (PtInRect(FMarkRects[k], TPoint{X, Y}) && !FFixedNum) {
+        if (PtInRect(MarkRects[k], TPoint{X, Y}) && !FFixedNum) {
             AboutToChange();
             if (k == 0)
                 ClearMarks();

@@ -13,13 +13,30 @@
 #include "platform/types.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
-#include <vector>
 
 class TSudokuPuzzle;
+
+// Everything a cell's image shows, and the drawing's only input: the board
+// keeps the images it has drawn by it, so what an image is kept by and what
+// drew it cannot disagree. A cell's state maps onto it with every part that
+// does not show left at zero, so that states which look alike share an image.
+struct TCellLook {
+    qreal ratio = 1;         // device pixels per logical pixel
+    TColor background = 0;   // BgColorA, BgColorB when highlighted, BgColorC when selected
+    TColor frame = 0;        // FgColor
+    std::int32_t digit = 0;  // 1..9 drawn large, 0 for none
+    TColor digitColor = 0;   // NumValueColorA, NumValueColorB for a given
+    bool boxes = false;      // the ten mark boxes: no digit and not a given
+    std::uint16_t marks = 0; // bit k: mark k set (with the boxes)
+    TColor markBackground = 0;
+    TColor markFrame = 0; // the boxes' frames and the digits of marks not set
+    TColor markDigit = 0; // the digits of marks set
+    friend auto operator<=>(const TCellLook&, const TCellLook&) = default;
+};
 
 // sm: the board's modes. smSolve is never entered; the game's design declares it, so it stays.
 enum TSudokuMode : std::uint8_t { smNone, smPlay, smSolve };
@@ -32,6 +49,15 @@ enum TSudokuMode : std::uint8_t { smNone, smPlay, smSolve };
 class TSudokuCell : public TGraphicControl {
   public:
     static constexpr std::int32_t CellSize = 58;
+    // The mark boxes, two rows of five along the top: box k (0 = clear-all,
+    // 1..9 = marks) in the cell's coordinates.
+    static constexpr std::array<TRect, 10> MarkRects = [] {
+        std::array<TRect, 10> rects{};
+        for (std::int32_t i = 0; i <= 1; ++i)
+            for (std::int32_t j = 0; j <= 4; ++j)
+                rects[5 * i + j] = TRect{2 + 11 * j, 2 + 12 * i, 12 + 11 * j, 13 + 12 * i};
+        return rects;
+    }();
 
     explicit TSudokuCell(TComponent* AOwner);
     ~TSudokuCell() override;
@@ -78,8 +104,13 @@ class TSudokuCell : public TGraphicControl {
 
     // Pencil mark k (1..9); false for any other k.
     bool Mark(std::int32_t k) const { return k >= 1 && k <= 9 && FMarks[k]; }
-    // Box k (0 = clear-all, 1..9 = marks) in the cell's coordinates.
-    const TRect& MarkRect(std::int32_t k) const { return FMarkRects.at(k); }
+    // Box k of MarkRects.
+    const TRect& MarkRect(std::int32_t k) const { return MarkRects.at(k); }
+    // What the cell's image shows in its present state.
+    TCellLook Look() const;
+    // The face of the large digit (drawn in NumValueColorA or B): the
+    // drawing and whatever measures the digit as drawn take it from here.
+    static TFont DigitFont();
 
     // Clears all marks without redrawing; callers follow with Render and a repaint.
     void ClearMarks();
@@ -103,24 +134,16 @@ class TSudokuCell : public TGraphicControl {
     friend class TSudokuPuzzle;
 
     void AboutToChange();
-    void LayoutMarkBoxes();
-    // Draws the image from the state.
-    void DrawLook();
     void SetColor(TColor& field, TColor value);
     // Renders and repaints now, or, while the board gathers, marks the image
     // out of date and leaves the repaint to the board.
     void Changed();
-
-    // Everything Render reads, as a key for the board's drawn looks; none
-    // while a system colour (which follows the desktop's palette) is in use.
-    std::optional<std::vector<std::uint64_t>> LookKey() const;
 
     // F: the field behind a property (FNumValue behind NumValue).
     TSudokuPuzzle* FBoard = nullptr; // set by the board that made the cell
     bool FStale = false;             // the image lags the state until rendered
     bool FQueued = false;            // changed while the board gathers, not yet queued
     std::unique_ptr<TBitmap> FBitmap;
-    std::array<TRect, 10> FMarkRects{};
     std::array<bool, 10> FMarks{};
     std::int32_t FNumValue = 0;
     bool FSelected = false;
@@ -211,8 +234,8 @@ class TSudokuPuzzle : public TCustomControl {
     TColor FFgColor = clGray;
     std::int32_t FSelectedIndex = 0;
     std::int32_t FGathering = 0;
-    // Cell images by everything that drew them: most cells of a board look
+    // Cell images by the look that drew them: most cells of a board look
     // like many others, and copying an image is far quicker than drawing it.
-    std::map<std::vector<std::uint64_t>, QImage> FLooks;
+    std::map<TCellLook, QImage> FLooks;
     std::unique_ptr<engine::TRandom> FRandom = std::make_unique<engine::TClockRandom>();
 };

@@ -1,173 +1,184 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// SolveGridBounded: SolveGrid's answer in bounded time, for the engine tool.
+// SolveGridBounded: SolveGrid's answer in bounded time, for the engine tool,
+// as one ladder of searches, cheapest first, each answering what it can and
+// leaving the rest to the next. All of them reach the completion SolveGrid
+// reaches first, or find that there is none (in_order.h, counter.h), so
+// where a grid is answered changes only the time it takes.
 
 #include "bounded_solve.h"
 #include "cells.h"
+#include "counter.h"
 #include "engine.h"
-#include "fast_solver.h"
+#include "in_order.h"
 
-#include <climits>
 #include <cstring>
 
 namespace engine {
 
 namespace {
 
-using detail::kPlaces;
-using detail::LoadWork;
-using detail::RepeatsADigit;
+using detail::TState;
 
-// The completions the count found, which the walk in SolveGrid's order
-// takes as known (see FirstCompletionInOrder).
-struct TWitnesses {
-    std::uint8_t grids[2][81];
-    int count = 0;
+// What the stages share: the grid, the counter's state after its givens
+// (worked out once, by the first stage), and the completions the count found.
+struct TLadderGrid {
+    std::uint8_t* cells = nullptr; // the grid; its completion once one is found
+    TState start;
+    std::uint8_t witnesses[2][81];
+    int witnessCount = 0;
 };
 
-// SolveGrid's own search, without exact tests, is given this many guesses:
-// seeded grids need far fewer (SolveGrid averages 31 passes on them), and
-// past it the walk with exact tests costs less on the sparse grids.
+// A stage's verdict: the grid's answer, or that it leaves the grid to the next.
+enum class TAnswer { kCompleted, kNoCompletion, kOpen };
+
+TAnswer Completed(TLadderGrid& g, const std::uint8_t completion[81]) {
+    std::memcpy(g.cells, completion, 81);
+    return TAnswer::kCompleted;
+}
+
+// SolveGrid's own search without exact tests is given this many guesses:
+// seeded grids need far fewer (SolveGrid averages 31 passes on them).
 constexpr std::int64_t kPlainGuesses = 60;
-// A count that found two completions in fewer guesses than this (a puzzle
-// short of a given, nearly always) leaves a grid whose completions are few
-// and far apart: SolveGrid's short search there runs out more often than not
-// and costs more than the exact tests it would spare, so it is skipped.
-constexpr std::int64_t kFewCountGuesses = 8;
 // SolveGrid's search pruned by the counter's propagation is given this many
-// propagations: real puzzles, with one completion or a few, and the grids
-// that SolveGrid's short search leaves need a handful; past it are grids
-// with dead ends that the propagation does not see at once, where the exact
-// tests cost less.
+// propagations: real puzzles, with one completion or a few, need a handful;
+// past it are grids with dead ends that the propagation does not see at
+// once, where the exact tests of the walk cost less.
 constexpr std::int64_t kPropagations = 40;
 
-// Real puzzles leave few boxes without a given and nearly all have one
-// completion or a few: SolveGrid's search pruned by the counter's
-// propagation decides them in microseconds, and only the rest are counted.
-// Grids with many empty boxes, such as the seeded ones, or with fewer than 17
-// givens (none of which has only one completion), nearly always have many,
-// and SolveGrid's own short search, which propagates nothing at a guess, is
-// cheaper there. Either order gives the same answer.
-bool PrunedFirst(const std::uint8_t work[81]) {
+// Real puzzles leave few boxes without a given: the propagation at every
+// guess pays there, and the plain search would mostly run out first.
+bool LooksLikeAPuzzle(const std::uint8_t cells[81]) {
     std::uint16_t boxes = 0;
     int givens = 0;
     for (int i = 0; i < 81; ++i)
-        if (work[i]) {
-            boxes |= static_cast<std::uint16_t>(1u << kPlaces[i].box);
+        if (cells[i]) {
+            boxes |= static_cast<std::uint16_t>(1u << detail::kPlaces[i].box);
             ++givens;
         }
     return givens >= 17 && detail::Ones(boxes) > 5;
 }
 
-// A grid with exactly one completion has that one for its answer, and a grid
-// with none stays as it is, whatever the search (see fast_solver.h): true,
-// and completed tells which. False, with work untouched, when it has more than one: then the two
-// the count found are put into witnesses for the walk in its order. Listing more, to know them all
-// where there are few, costs more than the tests it saves, on puzzles short of a given as on sparse
-// grids.
-bool AnsweredByCount(std::uint8_t work[81], TWitnesses& witnesses, std::int64_t& guesses,
-                     bool& completed) {
-    completed = false;
-    switch (detail::CountCompletions(work, witnesses.grids[0], witnesses.grids[1], INT64_MAX,
-                                     &guesses)) {
-    case detail::TCompletionCount::kOne:
-        std::memcpy(work, witnesses.grids[0], 81);
-        completed = true;
-        return true;
-    case detail::TCompletionCount::kMany:
-        witnesses.count = 2;
-        return false;                        // SolveGrid's own order decides
-    case detail::TCompletionCount::kUnknown: // not without a node limit
-        witnesses.count = 0;
-        return false;
-    case detail::TCompletionCount::kNone:
-        break;
-    }
-    return true; // the grid stays as it is
+TAnswer FromStart(TLadderGrid& g) {
+    if (!detail::Start(g.cells, g.start)) return TAnswer::kNoCompletion;
+    if (!g.start.Full()) return TAnswer::kOpen;
+    g.start.WriteGrid(g.cells);
+    return TAnswer::kCompleted;
 }
 
-// SolveGrid's search pruned by the counter's propagation: true when it
-// finished within kPropagations, and completed tells whether work now holds
-// the completion; false, with work untouched, when it gave up.
-bool AnsweredByPrunedSearch(std::uint8_t work[81], bool& completed) {
+TAnswer PlainSearch(TLadderGrid& g) {
+    if (LooksLikeAPuzzle(g.cells)) return TAnswer::kOpen;
     std::uint8_t first[81];
-    switch (detail::FirstInOrderPropagated(work, kPropagations, first)) {
+    bool found = false;
+    if (!detail::SearchInOrderWithin(g.cells, kPlainGuesses, found, first)) return TAnswer::kOpen;
+    return found ? Completed(g, first) : TAnswer::kNoCompletion;
+}
+
+TAnswer PrunedSearch(TLadderGrid& g) {
+    std::uint8_t first[81];
+    switch (detail::FirstInOrderPropagated(g.cells, g.start, kPropagations, first)) {
     case detail::TInOrder::kNone:
-        completed = false;
-        return true;
+        return TAnswer::kNoCompletion;
     case detail::TInOrder::kFound:
-        std::memcpy(work, first, 81);
-        completed = true;
-        return true;
+        return Completed(g, first);
     case detail::TInOrder::kGaveUp:
         break;
     }
-    return false;
+    return TAnswer::kOpen;
 }
+
+TAnswer Count(TLadderGrid& g) {
+    switch (detail::CountCompletions(g.start, g.witnesses[0], g.witnesses[1])) {
+    case detail::TCompletionCount::kOne:
+        return Completed(g, g.witnesses[0]);
+    case detail::TCompletionCount::kNone:
+        return TAnswer::kNoCompletion;
+    case detail::TCompletionCount::kMany:
+        g.witnessCount = 2;
+        break;
+    case detail::TCompletionCount::kUnknown: // not without a node limit
+        break;
+    }
+    return TAnswer::kOpen;
+}
+
+TAnswer Walk(TLadderGrid& g) {
+    std::uint8_t first[81];
+    if (!detail::FirstCompletionInOrder(g.cells, g.start, g.witnesses, g.witnessCount, first))
+        return TAnswer::kNoCompletion;
+    return Completed(g, first);
+}
+
+// The ladder, cheapest first. Beside each stage: its share, the grids it
+// answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
+// a given, 2,000 sparse, the 18 slowest) and on 20,000 seeded grids and 1,000
+// qqwing expert puzzles; and its gain, how much slower the set that needs it
+// most gets without it (mean in-process time per grid; engine-solve-times
+// --stages measures both). The start and the walk are not optional: the
+// start's state is what the later stages search from, and the walk answers
+// whatever is left.
+struct TStage {
+    const char* name;
+    TAnswer (*run)(TLadderGrid&);
+};
+constexpr TStage kLadder[detail::kStages] = {
+    // The givens and the propagation from them: a dead end (no completion;
+    // every repeated digit) or a full grid (the only completion). Answers 52 %
+    // of the minimal puzzles and 32 % of the sparse grids.
+    {"start", FromStart},
+    // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
+    // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
+    // the seeded grids take 64 % longer, the sparse set 47 %.
+    {"plain search", PlainSearch},
+    // SolveGrid's order, a guess's branch entered only where the counter's
+    // propagation meets no dead end, 40 propagations: the puzzles, 100 % of
+    // those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
+    // Without it: puzzles less a given +109 %, the slowest +63 %, sparse +58 %
+    // (puzzles with one completion alone would be 11-15 % faster on the count).
+    {"pruned search", PrunedSearch},
+    // The count up to two: one completion is the answer, none leaves the
+    // grid; two are the walk's first witnesses. Few grids get here (1 of the
+    // minimal puzzles, 1 of the slowest), but without it the slowest set takes
+    // 15 % longer.
+    {"count", Count},
+    // SolveGrid's order with an exact test before each guess below a known
+    // completion's digit: whatever is left (2 of the slowest, 1 puzzle less a
+    // given).
+    {"walk", Walk},
+};
 
 } // namespace
 
 void SolveGridBounded(TGrid& grid) {
-    std::uint8_t work[81];
-    LoadWork(grid, work);
-    if (RepeatsADigit(work)) { // no bound to offer: see the header
+    std::uint8_t cells[81];
+    detail::LoadWork(grid, cells);
+    if (detail::RepeatsADigit(cells)) { // no bound to offer: see the header
         SolveGrid(grid);
         return;
     }
-    detail::SolveGridBoundedNoRepeats(grid);
+    if (detail::SolveCellsBounded(cells))
+        for (int i = 0; i < 81; ++i)
+            CellAt(grid, i) = cells[i];
 }
 
 namespace detail {
 
-bool SolveCellsBoundedNoRepeats(std::uint8_t work[81]) {
-    TWitnesses witnesses;
-    std::int64_t countGuesses = INT64_MAX;
-    bool completed = false;
-    const bool prunedFirst = PrunedFirst(work);
-    if (prunedFirst && AnsweredByPrunedSearch(work, completed)) return completed;
-    if (prunedFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
-    // Before SolveGrid's short search, the count's propagation alone, without
-    // a guess (a fraction of a microsecond): on sparse grids it finds most
-    // of those without a completion, where the short search would run out.
-    std::uint8_t only[81];
-    if (!prunedFirst) switch (detail::CountCompletions(work, only, nullptr, 0)) {
-        case detail::TCompletionCount::kNone:
-            return false;
-        case detail::TCompletionCount::kOne:
-            std::memcpy(work, only, 81);
-            return true;
-        case detail::TCompletionCount::kMany:
-        case detail::TCompletionCount::kUnknown:
-            break;
-        }
-    // Nearly every grid with a completion within easy reach (every seeded one
-    // but about one in a thousand) is done within the limit by a search in
-    // SolveGrid's order without exact tests; nearly all the rest by the same
-    // search pruned by the counter's propagation. Only what is left pays for
-    // exact tests, starting from the two completions the count found. Grids
-    // the count found two for at once go straight to the exact tests (see
-    // kFewCountGuesses).
-    std::uint8_t first[81];
-    bool found = false;
-    if (countGuesses >= kFewCountGuesses &&
-        detail::SearchInOrderWithin(work, kPlainGuesses, found, first)) {
-        if (found) std::memcpy(work, first, 81);
-        return found;
+const char* const kStageNames[kStages] = {kLadder[0].name, kLadder[1].name, kLadder[2].name,
+                                          kLadder[3].name, kLadder[4].name};
+
+TLadderRun RunLadder(std::uint8_t cells[81], unsigned skipped) {
+    TLadderGrid g; // the state and the witnesses are written before they are read
+    g.cells = cells;
+    skipped &= ~(1u | 1u << (kStages - 1)); // the start and the walk always run
+    for (int k = 0;; ++k) {
+        if (skipped >> k & 1u) continue;
+        const TAnswer answer = kLadder[k].run(g);
+        if (answer != TAnswer::kOpen) return {k, answer == TAnswer::kCompleted};
     }
-    if (!prunedFirst && AnsweredByPrunedSearch(work, completed)) return completed;
-    if (!prunedFirst && AnsweredByCount(work, witnesses, countGuesses, completed)) return completed;
-    if (!detail::FirstCompletionInOrder(work, witnesses.grids, witnesses.count, first))
-        return false;
-    std::memcpy(work, first, 81);
-    return true;
 }
 
-void SolveGridBoundedNoRepeats(TGrid& grid) {
-    std::uint8_t work[81];
-    LoadWork(grid, work);
-    if (SolveCellsBoundedNoRepeats(work))
-        for (int i = 0; i < 81; ++i)
-            CellAt(grid, i) = work[i];
+bool SolveCellsBounded(std::uint8_t cells[81]) {
+    return RunLadder(cells, 0).completed;
 }
 
 } // namespace detail

@@ -5,9 +5,9 @@
 // and the rule check, as free functions over plain grids. Plain C++: no Qt
 // here. Which search serves whom: the game completes its new games with
 // SolveGrid; the tool's solve runs SolveGridBounded, SolveGrid's answer in
-// bounded time (through its entry for grids already checked for repeats, in
-// internal/bounded_solve.h). The pieces behind them, for the tool, the tests
-// and the benchmarks, are in internal/.
+// bounded time (through its entry on 81 cells, in internal/bounded_solve.h).
+// The pieces behind them, for the tool, the tests and the benchmarks, are in
+// internal/.
 //
 // Rows, columns, digits, boxes and cell indices are 1-based throughout;
 // 0 means "empty" for a digit and "no cell" for an index. Type names carry a
@@ -94,15 +94,19 @@ void SeedDiagonalBoxes(TGrid& grid, TRandom& rng);
 void SolveGrid(TGrid& grid);
 
 // SolveGrid's answer, the same completion or the grid left as passed in, in
-// bounded time: on any grid without a repeated digit it takes tens of
-// microseconds at worst, where SolveGrid can search for minutes (sparse
-// grids, above all those without a completion). A grid with exactly one
-// completion or none is answered by a fast exact count (internal/fast_solver.h); with
-// more, SolveGrid's own search runs but skips every guess that the count
-// proves to lead to no completion, which cannot change the first completion
-// reached. The tool's search; the game keeps SolveGrid. A grid whose digits
-// repeat has no completion but no such bound either: it goes to SolveGrid as
-// it is.
+// bounded time, where SolveGrid can search for minutes (sparse grids, above
+// all those without a completion). The tool's search; the game keeps
+// SolveGrid. A ladder of searches, cheapest first, each answering what it
+// can (bounded_solve.cpp lists them): the propagation of the givens alone,
+// SolveGrid's own search cut short, the same skipping every guess that the
+// exact counter's propagation shows to lead nowhere, an exact count of the
+// completions up to two (one is the answer, none leaves the grid), and
+// SolveGrid's order with an exact test before every guess. None of them can
+// change the first completion SolveGrid reaches. A few microseconds on real
+// puzzles and seeded grids; up to milliseconds on the slowest sparse grids
+// with several completions that searches have found (bench/data/solve-tail.txt).
+// A grid whose digits repeat has no completion but no such bound either: it
+// goes to SolveGrid as it is.
 void SolveGridBounded(TGrid& grid);
 
 // ---- Givens and board check ---------------------------------------------

@@ -37,7 +37,6 @@ void SeedDiagonalBoxes(TGrid& grid, TRandom& rng) {
 
 namespace {
 
-using detail::kAllDigits;
 using detail::kPlaces;
 using detail::LoadWork;
 using detail::TCellPlace;
@@ -75,8 +74,7 @@ struct TCellMask {
 };
 
 // The digit sets of one working grid, and which of its cells are empty.
-struct TSets {
-    std::uint16_t rows[9], cols[9], boxes[9];
+struct TSets : detail::TUnitDigits {
     TCellMask empty;
 
     void Rebuild(const std::uint8_t* grid) {
@@ -87,16 +85,6 @@ struct TSets {
             else
                 empty.Set(i);
         }
-    }
-    void Add(int cell, std::uint32_t digit) {
-        const auto bit = static_cast<std::uint16_t>(1u << digit);
-        rows[kPlaces[cell].row] |= bit;
-        cols[kPlaces[cell].col] |= bit;
-        boxes[kPlaces[cell].box] |= bit;
-    }
-    std::uint16_t Candidates(int cell) const {
-        const TCellPlace p = kPlaces[cell];
-        return static_cast<std::uint16_t>(kAllDigits & ~(rows[p.row] | cols[p.col] | boxes[p.box]));
     }
 };
 

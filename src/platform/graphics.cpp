@@ -3,6 +3,7 @@
 #include "platform/graphics.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -45,6 +46,16 @@ std::int32_t DeviceStart(double logical, double ratio) {
 
 std::int32_t TFont::PixelSize() const {
     return static_cast<std::int32_t>(std::lround(Size * 96.0 / 72.0));
+}
+
+QFont FontToQFont(const TFont& font) {
+    QFont face(font.Name);
+    face.setPixelSize(std::max(1, font.PixelSize()));
+    face.setBold(font.Style.Contains(fsBold));
+    // Grey-level smoothing only: every glyph pixel is then a blend of the
+    // text colour and what lies behind it, never a coloured fringe.
+    face.setStyleStrategy(font.Antialiased ? QFont::NoSubpixelAntialias : QFont::NoAntialias);
+    return face;
 }
 
 // ---- TCanvas ---------------------------------------------------------------
@@ -153,13 +164,7 @@ TFontFace& TCanvas::CurrentFace() {
     auto [it, added] = Faces().try_emplace(TFaceKey{Font.Name, pixels, bold, Font.Antialiased});
     TFontFace& face = it->second;
     if (added) {
-        face.font = QFont(Font.Name);
-        face.font.setPixelSize(pixels);
-        face.font.setBold(bold);
-        // Grey-level smoothing only: every glyph pixel is then a blend of the
-        // text colour and what lies behind it, never a coloured fringe.
-        face.font.setStyleStrategy(Font.Antialiased ? QFont::NoSubpixelAntialias
-                                                    : QFont::NoAntialias);
+        face.font = FontToQFont(Font);
         face.height = QFontMetricsF(face.font).height();
     }
     FFace = &face;

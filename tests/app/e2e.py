@@ -19,12 +19,10 @@ import time
 
 from Xlib import display
 
-from xhelpers import CAPTION, LIMIT, click, close_window, fail, find_window, run
+from xhelpers import CAPTION, LIMIT, cell_origin, click, close_window, fail, find_window, run
 
 GAME = sys.argv[1]
 CLIENT_W, CLIENT_H = 708, 567
-BOARD = 4
-X_OF = [4 + 58 * (k - 1) + 4 * ((k - 1) // 3) for k in range(1, 10)]
 
 WHITE = (255, 255, 255)
 MARK_FRAME = (208, 208, 208)
@@ -74,10 +72,6 @@ def wait_shot(wid, done):
         if done(shot) or time.time() > end:
             return shot
         time.sleep(0.05)
-
-
-def cell_origin(row, col):
-    return BOARD + X_OF[col - 1], BOARD + X_OF[row - 1]
 
 
 def empty_cells(shot):

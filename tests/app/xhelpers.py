@@ -23,6 +23,15 @@ CAPTION = "Orvo Sudoku  1.0t"
 LIMIT = 60.0
 
 
+def cell_origin(row, col):
+    """The top-left corner of the board's cell (row, col), each 1..9, in the main
+    window's logical pixels: the board lies at (4, 4), its 58-pixel cells after
+    4-pixel strips along its edges and between its boxes."""
+    def offset(k):
+        return 4 + 4 + 58 * (k - 1) + 4 * ((k - 1) // 3)
+    return offset(col), offset(row)
+
+
 def fail(msg):
     print("FAIL:", msg, flush=True)
     sys.exit(1)

@@ -383,6 +383,48 @@ TEST_F(AccessibleTest, CharactersHaveTheirPlaceOnTheScreen) {
     }
 }
 
+// A digit's place on the screen is the one its drawn face gives it: every
+// digit's ink lies within it, and the nine together fill its width but for
+// the face's side bearings. A face drawn larger or smaller than the one the
+// layer measures moves the ink out of the place or leaves it loose.
+TEST_F(AccessibleTest, ADigitsPlaceFitsItsDrawnInk) {
+    TSudokuCell* cell = board->Cell(4, 6);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(cell)->textInterface();
+    const QPoint origin = cell->mapToGlobal(QPoint(0, 0));
+    QRect place, inkOfAll;
+    for (int digit = 1; digit <= 9; ++digit) {
+        cell->SetNumValue(digit);
+        const QImage image = cell->Bitmap().Image();
+        const qreal ratio = image.devicePixelRatio();
+        const QColor bg = image.pixelColor(image.width() / 2, 2);
+        // Ink: pixels at least half way from the background to the digit's colour.
+        QRect ink;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (std::abs(p.red() - bg.red()) + std::abs(p.green() - bg.green()) +
+                        std::abs(p.blue() - bg.blue()) >
+                    255)
+                    ink |= QRect(QPoint(int(x / ratio), int(y / ratio)), QSize(1, 1));
+            }
+        ASSERT_FALSE(ink.isEmpty()) << digit;
+        const QRect r = text->characterRect(0).translated(-origin);
+        EXPECT_TRUE(r.contains(ink)) << digit << ": ink " << ink.x() << "," << ink.y() << " "
+                                     << ink.width() << "x" << ink.height() << " outside " << r.x()
+                                     << "," << r.y() << " " << r.width() << "x" << r.height();
+        // The ink's height is most of the line's: a digit is nearly as tall
+        // as the face's ascent.
+        EXPECT_GT(2 * ink.height(), r.height()) << digit;
+        if (digit > 1) {
+            EXPECT_EQ(r, place) << "digits share one width";
+        }
+        place = r;
+        inkOfAll |= ink;
+    }
+    EXPECT_LE(place.width() - inkOfAll.width(), 1)
+        << "ink " << inkOfAll.width() << " wide in a place " << place.width() << " wide";
+}
+
 } // namespace
 
 // What a screen reader hears of the game's own lines (the status objects'

@@ -155,8 +155,7 @@ TEST_F(BoardTest, HoldsItsSize) {
     }
 }
 
-// Also run on a 2x screen (the HiDpi CTest entry).
-TEST_F(BoardTest, PaintsTheLineColourBetweenCells) {
+TEST_F(BoardTest, PaintsTheLineColourBetweenCellsAtBothScales) {
     for (TColor fg : {clGray, TColor(0x3366CC)}) {
         board->SetFgColor(fg);
         const QImage shown = board->grab().toImage();
@@ -402,9 +401,8 @@ TEST_F(BoardTest, CellsRepaintAtOnceAndAlone) {
 
 // Operations that change many cells paint them all at once, each changed cell
 // once and nothing else, and the screen shows the new state as soon as the
-// operation returns; the next turn of the event loop changes nothing. Also
-// run on a 2x screen (the HiDpi CTest entry).
-TEST_F(BoardTest, TheScreenShowsEachOperationWhenItReturns) {
+// operation returns; the next turn of the event loop changes nothing.
+TEST_F(BoardTest, TheScreenShowsEachOperationWhenItReturnsAtBothScales) {
     ScriptGivens(*board, {{1, 1}, {5, 5}, {9, 9}});
     PaintCounter counter;
     counter.Watch(board);
@@ -452,30 +450,71 @@ TEST_F(BoardTest, TheScreenShowsEachOperationWhenItReturns) {
     }
 }
 
+namespace {
+
+// A press on mark box k (1..9), which toggles that mark.
+void PressMark(TSudokuCell& cell, int k) {
+    const TRect& box = cell.MarkRect(k);
+    QTest::mouseClick(&cell, Qt::LeftButton, {}, QPoint(box.Left + 4, box.Top + 4));
+}
+
+// The image a cell of no board, which draws every image itself, shows in the
+// state of this cell: every property copied.
+QImage DrawnAlone(const TSudokuCell& cell) {
+    TSudokuCell alone(nullptr);
+    alone.SetBgColorA(cell.BgColorA());
+    alone.SetBgColorB(cell.BgColorB());
+    alone.SetBgColorC(cell.BgColorC());
+    alone.SetFgColor(cell.FgColor());
+    alone.SetMarkBgColor(cell.MarkBgColor());
+    alone.SetMarkFgColor(cell.MarkFgColor());
+    alone.SetMarkNumColor(cell.MarkNumColor());
+    alone.SetNumValueColorA(cell.NumValueColorA());
+    alone.SetNumValueColorB(cell.NumValueColorB());
+    for (int k = 1; k <= 9; ++k)
+        if (cell.Mark(k)) PressMark(alone, k);
+    alone.SetFixedNum(cell.FixedNum());
+    alone.SetNumValue(cell.NumValue());
+    alone.SetSelected(cell.Selected());
+    alone.SetHilight(cell.Hilight());
+    return alone.Bitmap().Image();
+}
+
+// The names of the fields in which two looks differ, and of all fields in
+// every. Each field is bound by name, so a field added to the look does not
+// compile here until it is compared too, and then the test below asks for a
+// case that changes it.
+std::set<std::string> FieldsThatDiffer(const TCellLook& a, const TCellLook& b,
+                                       std::set<std::string>* every = nullptr) {
+    const auto& [ratio, background, frame, digit, digitColor, boxes, marks, markBackground,
+                 markFrame, markDigit] = a;
+    std::set<std::string> differ;
+    auto note = [&](const char* name, auto x, auto y) {
+        if (every) every->insert(name);
+        if (x != y) differ.insert(name);
+    };
+    note("ratio", ratio, b.ratio);
+    note("background", background, b.background);
+    note("frame", frame, b.frame);
+    note("digit", digit, b.digit);
+    note("digitColor", digitColor, b.digitColor);
+    note("boxes", boxes, b.boxes);
+    note("marks", marks, b.marks);
+    note("markBackground", markBackground, b.markBackground);
+    note("markFrame", markFrame, b.markFrame);
+    note("markDigit", markDigit, b.markDigit);
+    return differ;
+}
+
+} // namespace
+
 // A board's cells take most images from the looks the board has drawn
-// before. Each must equal what a cell of no board, which draws every image
-// itself, shows in the same state. Also run on a 2x screen (the HiDpi CTest
-// entry).
-TEST_F(BoardTest, ImagesTakenFromDrawnLooksEqualTheirDrawing) {
+// before. Each must equal what a cell of no board shows in the same state.
+TEST_F(BoardTest, ImagesTakenFromDrawnLooksEqualTheirDrawingAtBothScales) {
     auto drawnAlike = [&](const char* what) {
-        for (int i = 1; i <= 81; ++i) {
-            const TSudokuCell* cell = At(i);
-            TSudokuCell fresh(nullptr);
-            fresh.SetBgColorA(cell->BgColorA());
-            fresh.SetFgColor(cell->FgColor());
-            for (int k = 1; k <= 9; ++k)
-                if (cell->Mark(k)) {
-                    const TRect& box = fresh.MarkRect(k);
-                    QTest::mouseClick(&fresh, Qt::LeftButton, {},
-                                      QPoint(box.Left + 4, box.Top + 4));
-                }
-            fresh.SetFixedNum(cell->FixedNum());
-            fresh.SetNumValue(cell->NumValue());
-            fresh.SetSelected(cell->Selected());
-            fresh.SetHilight(cell->Hilight());
-            if (fresh.Bitmap().Image() != cell->Bitmap().Image())
+        for (int i = 1; i <= 81; ++i)
+            if (DrawnAlone(*At(i)) != At(i)->Bitmap().Image())
                 return ::testing::AssertionFailure() << what << ": cell " << i;
-        }
         return ::testing::AssertionSuccess();
     };
     board->NewGame(40);
@@ -497,6 +536,73 @@ TEST_F(BoardTest, ImagesTakenFromDrawnLooksEqualTheirDrawing) {
     ASSERT_TRUE(drawnAlike("give up"));
     board->SetBgColor(0xCCFFEE);
     ASSERT_TRUE(drawnAlike("another background"));
+}
+
+// Each property of a cell that shows, changed on a cell of a board that has
+// drawn its looks already: it changes the look and the image, and the image
+// is still what a cell of no board draws. A property the look left out would
+// leave the look, and so the image kept for it, as it was. The cases together
+// change every field of the look but the pixel ratio, which follows the
+// screen (the TwoScreens test).
+TEST_F(BoardTest, EveryPropertyThatShowsChangesTheLookAndTheImageAtBothScales) {
+    using TSet = void (*)(TSudokuCell&);
+    const struct {
+        const char* field;
+        TSet before; // the state in which the property shows
+        TSet change;
+    } cases[] = {
+        {"background", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetBgColorA(0xCCFFEE); }},
+        {"background", [](TSudokuCell& c) { c.SetHilight(true); },
+         [](TSudokuCell& c) { c.SetBgColorB(0xCCFFEE); }},
+        {"background", [](TSudokuCell& c) { c.SetSelected(true); },
+         [](TSudokuCell& c) { c.SetBgColorC(0xCCFFEE); }},
+        {"background", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetHilight(true); }},
+        {"background", [](TSudokuCell& c) { c.SetHilight(true); },
+         [](TSudokuCell& c) { c.SetSelected(true); }},
+        {"frame", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetFgColor(0x224466); }},
+        {"digit", [](TSudokuCell& c) { c.SetNumValue(3); },
+         [](TSudokuCell& c) { c.SetNumValue(4); }},
+        {"digit", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetNumValue(4); }},
+        {"digitColor", [](TSudokuCell& c) { c.SetNumValue(3); },
+         [](TSudokuCell& c) { c.SetNumValueColorA(0x00AA00); }},
+        {"digitColor",
+         [](TSudokuCell& c) {
+             c.SetFixedNum(true);
+             c.SetNumValue(3);
+         },
+         [](TSudokuCell& c) { c.SetNumValueColorB(0x00AA00); }},
+        {"digitColor", [](TSudokuCell& c) { c.SetNumValue(3); },
+         [](TSudokuCell& c) { c.SetFixedNum(true); }},
+        {"boxes", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetFixedNum(true); }},
+        {"marks", [](TSudokuCell&) {}, [](TSudokuCell& c) { PressMark(c, 5); }},
+        {"markBackground", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetMarkBgColor(0xCCFFEE); }},
+        {"markFrame", [](TSudokuCell&) {}, [](TSudokuCell& c) { c.SetMarkFgColor(0x224466); }},
+        {"markDigit", [](TSudokuCell& c) { PressMark(c, 2); },
+         [](TSudokuCell& c) { c.SetMarkNumColor(0x00AA00); }},
+    };
+    board->NewGame(40);
+    std::set<std::string> changed;
+    int cell = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.field);
+        cell = FirstCell(false, cell);
+        ASSERT_NE(cell, 0) << "too few empty cells";
+        TSudokuCell& c = *At(cell);
+        test.before(c);
+        const TCellLook look = c.Look();
+        const QImage image = c.Bitmap().Image();
+        test.change(c);
+        EXPECT_EQ(FieldsThatDiffer(look, c.Look()).count(test.field), 1u)
+            << "the look did not change";
+        changed.insert(test.field);
+        EXPECT_NE(c.Bitmap().Image(), image) << "the image did not change";
+        EXPECT_EQ(c.Bitmap().Image(), DrawnAlone(c)) << "not the cell's drawing";
+    }
+    std::set<std::string> every;
+    FieldsThatDiffer({}, {}, &every);
+    every.erase("ratio");
+    for (const std::string& field : every)
+        EXPECT_EQ(changed.count(field), 1u) << "no case for " << field;
 }
 
 TEST_F(BoardTest, ColourSettersRecolourOnlyOnChange) {

@@ -425,6 +425,7 @@ TEST(TwoScreens, CellIsDrawnAgainAtTheRatioOfTheScreenItMovesTo) {
         host.move(screens[i]->geometry().topLeft() + QPoint(20, 20));
         ASSERT_TRUE(QTest::qWaitFor([&] { return host.screen() == screens[i]; }));
         QCoreApplication::processEvents();
+        EXPECT_EQ(cell->Look().ratio, ratio);
         const QImage& image = cell->Bitmap().Image();
         EXPECT_EQ(image.devicePixelRatio(), ratio);
         EXPECT_EQ(image.size(), QSize(58, 58) * ratio);

@@ -298,8 +298,8 @@ TEST(Platform, ACanvasIsUnboundAfterAPaintThatThrows) {
 
 // A button draws each look once and copies it after: every look must equal
 // what Qt's own button paints on the same window, the first time and when
-// copied. Also run on a 2x screen (the HiDpi CTest entry).
-TEST(Platform, ASpeedButtonLooksExactlyAsQtsOwnButton) {
+// copied.
+TEST(Platform, ASpeedButtonLooksExactlyAsQtsOwnButtonAtBothScales) {
     QWidget ours, qts;
     auto* speed = new TSpeedButton(QStringLiteral("ตรวจกระดาน"), &ours);
     auto* plain = new QPushButton(QStringLiteral("ตรวจกระดาน"), &qts);

@@ -252,7 +252,7 @@ class ShownDigits : public ::testing::Test {
 
 // One game: the givens, nine typed digits (1 to 9), pencil marks in other
 // cells, then the solution revealed.
-TEST_F(ShownDigits, EveryCellAndEveryMarkBoxReadsAsTheDigitItStandsFor) {
+TEST_F(ShownDigits, EveryCellAndEveryMarkBoxReadsAsTheDigitItStandsForAtBothScales) {
     board->SetRandom(std::make_unique<engine::TFixedRandom>(22));
     board->NewGame(40);
     std::array<int, 81> digits{};

@@ -1,24 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// SolveGridBounded against SolveGrid, and the completion test it rests on.
+// SolveGridBounded, the tool's solve (bounded_solve.cpp), against SolveGrid
+// and against independent evidence of a completion; and its ladder stage by
+// stage.
 
 #include "bounded_solve.h"
+#include "counter.h"
 #include "engine.h"
 #include "fixed_random.h"
 #include "independent_completion.h"
+#include "made_puzzles.h"
 #include "solver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <random>
+#include <vector>
 
+using engine::detail::TCompletionCount;
+using testing_support::Count;
+using testing_support::FromCells;
 using testing_support::Grid;
 using testing_support::IsCompleteSolution;
 using testing_support::Keeps;
+using testing_support::MinimalPuzzle;
+using testing_support::OneGivenChanged;
+using testing_support::OneGivenLess;
 using testing_support::Repeats;
 using testing_support::Text;
+using testing_support::ToCells;
 
 namespace {
 
@@ -39,36 +53,6 @@ engine::TGrid RandomSparse(std::mt19937_64& rng, int digits) {
             engine::CellAt(g, cell) = digit;
     }
     return g;
-}
-
-TEST(FindCompletion, DecidesHardCasesExactly) {
-    const struct {
-        const char* grid;
-        bool completes;
-    } cases[] = {
-        // 2, 6 and 7 have only (7,3) and (9,3) left in box 7: a dead end that a
-        // search on other cells first would meet again deep in every branch.
-        {"7......9................2..6...1...2.........2..3...7..9......4......726.4.......",
-         false},
-        {"...1...................365....3....6........8........98...1........7.....3.......",
-         false},
-        // Slow for a search that commits early to a wrong branch.
-        {"..2...89.53............42........9...49....1.......628........4..................", true},
-        {".....9...9...4......4....7.....7.........6....4..1.7..4......36.....1............", true},
-        {".................................................................................", true},
-        {"11...............................................................................",
-         false},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.grid);
-        const engine::TGrid g = Grid(tc.grid);
-        engine::TGrid completion{};
-        ASSERT_EQ(HasCompletion(g, &completion), tc.completes);
-        if (tc.completes) {
-            EXPECT_TRUE(IsCompleteSolution(completion));
-            EXPECT_TRUE(Keeps(g, completion));
-        }
-    }
 }
 
 // The same result as SolveGrid itself: on seeded grids, and on
@@ -133,6 +117,143 @@ TEST(SolveGridBounded, SparseGridsThatSolveGridSearchesForLong) {
     }
 }
 
+// Puzzles made from seeded solutions: minimal ones (no given can go without
+// a second completion appearing), random cuts from nearly full to sparse
+// that have one, several or no completions, and minimal ones with one given
+// changed, mostly without a completion. Each count is checked against
+// evidence of its own, and the tool's solve against SolveGrid wherever
+// SolveGrid finishes within a generous pass limit.
+TEST(SolveGridBounded, GivesSolveGridsAnswerOnMadePuzzles) {
+    engine::TFixedRandom seeding(18);
+    std::mt19937_64 rng(18);
+    int kinds[4] = {}, compared = 0, beyondLimit = 0;
+
+    const auto check = [&](const engine::TGrid& puzzle, const engine::TGrid* cutFrom) {
+        SCOPED_TRACE(Text(puzzle));
+        engine::TGrid first{}, second{};
+        const TCompletionCount kind = Count(puzzle, &first, &second);
+        ++kinds[static_cast<int>(kind)];
+        std::uint8_t cells[81], any[81];
+        ToCells(puzzle, cells);
+        switch (kind) {
+        case TCompletionCount::kNone:
+            ASSERT_FALSE(testing_support::FindCompletion(cells, any));
+            break;
+        case TCompletionCount::kOne:
+            ASSERT_TRUE(IsCompleteSolution(first));
+            ASSERT_TRUE(Keeps(puzzle, first));
+            // The grid it was cut from is a completion: if there is one, it's that.
+            if (cutFrom) {
+                ASSERT_EQ(Text(first), Text(*cutFrom));
+            }
+            break;
+        case TCompletionCount::kMany:
+            ASSERT_TRUE(IsCompleteSolution(first) && IsCompleteSolution(second));
+            ASSERT_TRUE(Keeps(puzzle, first) && Keeps(puzzle, second));
+            ASSERT_NE(Text(first), Text(second));
+            break;
+        case TCompletionCount::kUnknown:
+            FAIL() << "no node limit was given";
+        }
+        engine::TGrid bounded = puzzle, plain = puzzle;
+        engine::SolveGridBounded(bounded);
+        if (kind == TCompletionCount::kOne) {
+            ASSERT_EQ(Text(bounded), Text(first));
+        }
+        if (kind == TCompletionCount::kNone) {
+            ASSERT_EQ(Text(bounded), Text(puzzle));
+        }
+        engine::TSolveStats stats;
+        if (engine::detail::SolveGridWithin(plain, stats, 200'000)) {
+            ASSERT_EQ(Text(bounded), Text(plain));
+            ++compared;
+        } else {
+            ++beyondLimit;
+        }
+    };
+
+    std::vector<int> order(81);
+    std::iota(order.begin(), order.end(), 0);
+    for (int k = 0; k < 300; ++k) {
+        engine::TGrid solution;
+        engine::SeedDiagonalBoxes(solution, seeding);
+        engine::SolveGrid(solution);
+
+        // A minimal puzzle: drop givens in random order while one completion is left.
+        const engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
+        check(puzzle, &solution);
+
+        // The same with one given taken away, and with one given changed.
+        if (const auto fewer = OneGivenLess(puzzle, rng)) check(*fewer, nullptr);
+        if (const auto changed = OneGivenChanged(puzzle, rng, false)) check(*changed, nullptr);
+
+        // Random cuts, from nearly full to sparse.
+        for (int keep = 20 + k % 7; keep <= 75; keep += 11) {
+            std::shuffle(order.begin(), order.end(), rng);
+            engine::TGrid cut = solution;
+            for (int j = keep; j < 81; ++j)
+                engine::CellAt(cut, order[j]) = 0;
+            check(cut, &solution);
+        }
+        if (HasFatalFailure()) return;
+    }
+    // Every kind was met often, and SolveGrid finished nearly everywhere.
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kOne)], 1000);
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kMany)], 500);
+    EXPECT_GT(kinds[static_cast<int>(TCompletionCount::kNone)], 50);
+    EXPECT_GT(compared, 20 * beyondLimit);
+}
+
+// The ladder gives the same answer with any of its middle stages left out
+// (which is how the benchmark weighs them), and the stage that answers is
+// one that ran. Seeded grids, minimal puzzles and those less a given, and
+// sparse grids with and without a completion: every stage answers some, the
+// count and the walk mostly where the searches before them are left out.
+TEST(SolveGridBounded, EveryStageGivesTheLaddersAnswer) {
+    using engine::detail::kStages;
+    engine::TFixedRandom seeding(41);
+    std::mt19937_64 rng(41);
+    int answered[kStages] = {};
+    const auto check = [&](const engine::TGrid& grid) {
+        SCOPED_TRACE(Text(grid));
+        std::uint8_t whole[81];
+        ToCells(grid, whole);
+        const engine::detail::TLadderRun run = engine::detail::RunLadder(whole, 0);
+        ++answered[run.stage];
+        for (unsigned skipped = 2; skipped < 1u << (kStages - 1); skipped += 2) {
+            std::uint8_t cells[81];
+            ToCells(grid, cells);
+            const engine::detail::TLadderRun part = engine::detail::RunLadder(cells, skipped);
+            ASSERT_EQ(part.completed, run.completed) << "stages left out " << skipped;
+            ASSERT_EQ(Text(FromCells(cells)), Text(FromCells(whole)))
+                << "stages left out " << skipped;
+            ASSERT_FALSE(skipped >> part.stage & 1u);
+            ++answered[part.stage];
+        }
+    };
+    std::vector<int> order(81);
+    std::iota(order.begin(), order.end(), 0);
+    for (int k = 0; k < 150; ++k) {
+        engine::TGrid solution;
+        engine::SeedDiagonalBoxes(solution, seeding);
+        check(solution);
+        engine::SolveGrid(solution);
+        engine::TGrid puzzle = MinimalPuzzle(solution, order, rng);
+        check(puzzle);
+        if (const auto fewer = OneGivenLess(puzzle, rng)) check(*fewer);
+        engine::TGrid sparse{};
+        for (int n = 0; n < 8 + k % 24; ++n) {
+            const int c = static_cast<int>(rng() % 81), d = static_cast<int>(rng() % 9) + 1;
+            if (engine::CellAt(sparse, c) == 0 && !Repeats(sparse, c, d))
+                engine::CellAt(sparse, c) = d;
+        }
+        check(sparse);
+        if (HasFatalFailure()) return;
+    }
+    for (int k = 0; k < kStages; ++k)
+        EXPECT_GT(answered[k], 0) << engine::detail::kStageNames[k];
+}
+
 // A digit twice in a row, column or box: the cells come back as they were,
 // unsolved, whichever search the rest of the grid would go to (a full grid,
 // a puzzle, a sparse grid). The tool names a repeat only in such a grid.
@@ -160,7 +281,7 @@ TEST(SolveGridBounded, CellsWithARepeatComeBackUnsolved) {
             engine::CellAt(g, cell) = digit;
             std::uint8_t cells[81];
             testing_support::ToCells(g, cells);
-            ASSERT_FALSE(engine::detail::SolveCellsBoundedNoRepeats(cells)) << Text(g);
+            ASSERT_FALSE(engine::detail::SolveCellsBounded(cells)) << Text(g);
             ASSERT_EQ(Text(testing_support::FromCells(cells)), Text(g));
         }
     }

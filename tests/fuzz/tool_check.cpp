@@ -60,12 +60,6 @@ void Expected(std::string_view all, std::string& out, int& status) {
                  : 1;
 }
 
-std::string Text(const engine::TGrid& g) {
-    std::string s(gridio::kGridChars, '.');
-    gridio::FormatGrid(g, s.data());
-    return s;
-}
-
 std::string ReadAll(std::FILE* f) {
     std::string text;
     std::rewind(f);
@@ -121,14 +115,14 @@ void ToolSolve(const std::uint8_t* data, std::size_t size) {
         engine::TGrid plain = grid;
         engine::TSolveStats stats;
         if (engine::detail::SolveGridWithin(plain, stats, 5000)) {
-            if (line != Text(plain)) Fail("solve differs from SolveGrid");
+            if (line != gridio::GridText(plain)) Fail("solve differs from SolveGrid");
             return true;
         }
         // ... elsewhere a completion, or the grid unchanged when it has none.
         std::uint8_t cells[81], completion[81];
         testing_support::ToCells(grid, cells);
         if (!testing_support::FindCompletion(cells, completion)) {
-            if (line != Text(grid)) Fail("solve changed a grid without a completion");
+            if (line != gridio::GridText(grid)) Fail("solve changed a grid without a completion");
             return true;
         }
         engine::TGrid solved{};

@@ -10,13 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 release="${1:-bookworm}"
-work="$PWD/build/build-check"
-root="$work/root"
 source tests/install/chroot.sh
-start_chroot
+start_chroot_with_clone build-check
 in_root_env=(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}")
-
-orvo_clone_commit . "$(git rev-parse HEAD)" "$root/src"
 rm -rf "$root/src/.git"
 in_root apt-get -q update >/dev/null
 in_root apt-get install -y --no-install-recommends build-essential >"$work/apt.log" 2>&1

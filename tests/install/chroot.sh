@@ -32,7 +32,7 @@ drop_chroot() {
 # it took) and mounts.
 fresh_chroot() {
   if [ -d "$root" ]; then
-    for m in proc sys dev tmp/.X11-unix; do
+    for m in proc sys dev/shm dev run tmp/.X11-unix; do
       if mountpoint -q "$root/$m"; then umount -l "$root/$m"; fi
     done
     rm -rf --one-file-system "$root"
@@ -59,15 +59,44 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  mount_chroot
+}
+
+# Mounts proc, sys and dev in the chroot at $root, for drop_chroot to unmount;
+# also the X servers' socket directory and shared memory (where Wayland
+# compositors and their clients allocate buffers and keymaps) as a booted
+# system has them: the bind mount of /dev leaves out /dev/shm.
+mount_chroot() {
   mount -t proc proc "$root/proc" && mounts+=("$root/proc")
   mount --bind /sys "$root/sys" && mounts+=("$root/sys")
   mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+  mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm" && mounts+=("$root/dev/shm")
+  mkdir -p -m 1777 "$root/tmp/.X11-unix"
+}
+
+# A booted system's /run holds nothing that packages left for a systemd that
+# is not running (GNOME Shell takes /run/systemd/seats for logind on the bus):
+# an empty one, once the set-up is done.
+mount_empty_run() {
+  mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run" && mounts+=("$root/run")
 }
 
 # A fresh chroot, unmounted and removed (unless KEEP=1) when the caller exits.
 start_chroot() {
   trap drop_chroot EXIT
   fresh_chroot
+}
+
+# start_chroot at build/NAME/root (logs in build/NAME, run from the top of the
+# tree), with a clean clone of the committed tree in its /src; commit is the
+# commit cloned (HEAD).
+#   start_chroot_with_clone NAME
+start_chroot_with_clone() {
+  work="$PWD/build/$1"
+  root="$work/root"
+  start_chroot
+  commit="$(git rev-parse HEAD)"
+  orvo_clone_commit . "$commit" "$root/src"
 }
 
 # Runs a command in the chroot with a clean environment: a user's PATH on

@@ -17,14 +17,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 release="${1:-trixie}"
-work="$PWD/build/ci-$release"
-root="$work/root"
 source tests/install/chroot.sh
-start_chroot
+start_chroot_with_clone "ci-$release"
 echo "   $(in_root sh -c '. /etc/os-release && echo "$PRETTY_NAME, Debian $(cat /etc/debian_version)"')"
-
-commit="$(git rev-parse HEAD)"
-orvo_clone_commit . "$commit" "$root/src"
 echo "== clean clone of ${commit:0:7} in /src"
 
 if [ "${PACKAGE:-0}" != only ]; then
@@ -37,6 +32,7 @@ if [ "${PACKAGE:-0}" != only ]; then
   echo "   Qt $(in_root dpkg-query -W -f='${Version}' qt6-base-dev)," \
     "AppStream $(in_root dpkg-query -W -f='${Version}' appstream)"
 
+  mount_empty_run
   echo "== bash .ci/run (log: $work/ci.log)"
   t0=$SECONDS
   status=0

@@ -14,9 +14,7 @@ root="$work/root"
 source tests/install/chroot.sh
 if [ "${REUSE:-0}" = 1 ] && [ -f "$root/etc/os-release" ]; then
   trap drop_chroot EXIT
-  mount -t proc proc "$root/proc" && mounts+=("$root/proc")
-  mount --bind /sys "$root/sys" && mounts+=("$root/sys")
-  mount --bind /dev "$root/dev" && mounts+=("$root/dev")
+  mount_chroot
 else
   start_chroot
 fi
@@ -25,11 +23,6 @@ commit="$(git rev-parse HEAD)"
 rm -rf "$root/src"
 orvo_clone_commit . "$commit" "$root/src"
 echo "== clean clone of ${commit:0:7} in /src"
-# The X servers' socket directory and shared memory (where Wayland compositors
-# and their clients allocate buffers and keymaps), as a booted system has them:
-# the bind mount of /dev leaves out /dev/shm.
-mkdir -p -m 1777 "$root/tmp/.X11-unix"
-mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm" && mounts+=("$root/dev/shm")
 
 echo "== bash scripts/setup.sh (log: $work/setup.log)"
 in_root sh -c 'cd /src && bash scripts/setup.sh' >"$work/setup.log" 2>&1 ||
@@ -41,9 +34,7 @@ echo "   Qt $(in_root dpkg-query -W -f='${Version}' libqt6gui6)," \
 echo "== build (log: $work/build.log)"
 in_root sh -c 'cd /src && cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j6' \
   >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; exit 1; }
-# A booted system's /run is empty of what packages left there for a systemd
-# that runs (GNOME Shell takes /run/systemd/seats for logind on the bus).
-mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run" && mounts+=("$root/run")
+mount_empty_run
 echo "== ctest -L desktop (log: $work/ctest.log)"
 status=0
 in_root sh -c 'cd /src && ctest --test-dir build -L desktop -V -j4' >"$work/ctest.log" 2>&1 ||

@@ -51,31 +51,39 @@ constexpr std::array<std::uint8_t, 1024> MakeDigitCounts() {
 }
 inline constexpr std::array<std::uint8_t, 1024> kDigitCounts = MakeDigitCounts();
 
-// The digit sets of rows, columns and boxes, gathered cell by cell, and
-// whether a digit came twice into one of them. Without a branch per cell: an
-// empty cell's bit 0 is dropped at the end.
-class TUnitDigits {
-  public:
+// The digits each row, column and box holds, as bits 1..9: what SolveGrid
+// and the searches in its order read a cell's candidates from, and what the
+// repeat check gathers. Adding an empty cell (digit 0) sets only bit 0,
+// which no digit set reads, so a grid's cells go in without a branch.
+struct TUnitDigits {
+    std::uint16_t rows[9] = {}, cols[9] = {}, boxes[9] = {};
+
     void Add(int cell, std::uint32_t digit) {
         const auto bit = static_cast<std::uint16_t>(1u << digit);
         const TCellPlace p = kPlaces[cell];
-        FClash |= static_cast<std::uint16_t>((FRows[p.row] | FCols[p.col] | FBoxes[p.box]) & bit);
-        FRows[p.row] |= bit;
-        FCols[p.col] |= bit;
-        FBoxes[p.box] |= bit;
+        rows[p.row] |= bit;
+        cols[p.col] |= bit;
+        boxes[p.box] |= bit;
     }
-    bool RepeatsADigit() const { return (FClash & kAllDigits) != 0; }
-
-  private:
-    std::uint16_t FRows[9] = {}, FCols[9] = {}, FBoxes[9] = {}, FClash = 0;
+    // The digits the cell's row, column and box hold between them.
+    std::uint16_t Seen(int cell) const {
+        const TCellPlace p = kPlaces[cell];
+        return static_cast<std::uint16_t>(rows[p.row] | cols[p.col] | boxes[p.box]);
+    }
+    std::uint16_t Candidates(int cell) const {
+        return static_cast<std::uint16_t>(kAllDigits & ~Seen(cell));
+    }
 };
 
 // Whether a digit repeats in a row, column or box of the cells (0 = empty).
 inline bool RepeatsADigit(const std::uint8_t work[81]) {
     TUnitDigits units;
-    for (int i = 0; i < 81; ++i)
+    std::uint16_t clash = 0;
+    for (int i = 0; i < 81; ++i) {
+        clash |= static_cast<std::uint16_t>(units.Seen(i) & 1u << work[i]);
         units.Add(i, work[i]);
-    return units.RepeatsADigit();
+    }
+    return (clash & kAllDigits) != 0;
 }
 
 // A grid's digits as 81 cells; anything outside 1..9 as empty.

@@ -15,6 +15,7 @@
 class QPainter;
 class QPaintDevice;
 class QColor;
+class QFont;
 class TBitmap;
 struct TFontFace;
 
@@ -55,6 +56,10 @@ struct TFont {
     // Character height in pixels: Size * 96 / 72, rounded.
     std::int32_t PixelSize() const;
 };
+
+// The Qt face a canvas draws the font with (its colour aside), for measuring
+// text as it is drawn.
+QFont FontToQFont(const TFont& font);
 
 class TCanvas {
   public:
