@@ -204,7 +204,20 @@ class Session:
         raise NotImplementedError
 
 
-class X11Session(Session):
+class XTestInput:
+    """Input through XTEST (xdotool) on the X server of the caller."""
+
+    def click(self, x, y, button=1):
+        run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
+
+    def point(self, x, y):
+        run("xdotool", "mousemove", str(round(x)), str(round(y)))
+
+    def key(self, name):
+        run("xdotool", "key", name)
+
+
+class X11Session(XTestInput, Session):
     """A window manager on the X server of the caller (with-xvfb.sh's): xfwm4
     or marco. Input through XTEST (xdotool), facts from the window properties."""
 
@@ -270,15 +283,6 @@ class X11Session(Session):
                              {"path": "xcb", "id": wid,
                               "transient_for": transient.value[0] if transient else None}))
         return found
-
-    def click(self, x, y, button=1):
-        run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
-
-    def point(self, x, y):
-        run("xdotool", "mousemove", str(round(x)), str(round(y)))
-
-    def key(self, name):
-        run("xdotool", "key", name)
 
     def shot(self):
         return image_of(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
@@ -392,7 +396,7 @@ class SwaySession(Session):
             env=self.env, check=True, stdout=subprocess.PIPE).stdout, "ppm")
 
 
-class KWinSession(Session):
+class KWinSession(XTestInput, Session):
     """KWin's Wayland session nested on the caller's X server (with-xvfb.sh's),
     as Plasma runs it. Input through XTEST into KWin's window on that server;
     facts from a KWin script, which prints them on KWin's output."""
@@ -483,15 +487,6 @@ print('ORVO ' + MARK + ' ' + JSON.stringify(rows));""")
         self.script(f"""
 for (const w of ALL) if (String(w.internalId) === '{win.extra["id"]}') w.closeWindow();
 print('ORVO ' + MARK + ' []');""")
-
-    def click(self, x, y, button=1):
-        run("xdotool", "mousemove", str(round(x)), str(round(y)), "click", str(button))
-
-    def point(self, x, y):
-        run("xdotool", "mousemove", str(round(x)), str(round(y)))
-
-    def key(self, name):
-        run("xdotool", "key", name)
 
     def shot(self):
         return image_of(subprocess.run(["import", "-window", "root", "-crop",
