@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QStringDecoder>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "SudokuAccessible.h"
 #include "platform/application.h"
@@ -58,6 +61,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FUi(new Ui::TForm1) {
     RadioButton2 = FUi->RadioButton2;
     RadioButton3 = FUi->RadioButton3;
     StatusBar1 = FUi->StatusBar1;
+    for (QRadioButton* level : {RadioButton1, RadioButton2, RadioButton3})
+        FitLevelChoice(level);
 
     // Fixed frame: close and minimise, no maximise, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -122,7 +127,20 @@ void TForm1::FormKeyPress(const QString& key) {
         FPuzzle->EnterNumber(key[0].unicode() - u'0');
 }
 
+void TForm1::FitLevelChoice(QRadioButton* choice) {
+    QStyleOptionButton option;
+    option.initFrom(choice);
+    option.text = choice->text();
+    const QRect label =
+        choice->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, choice);
+    const int needed = label.left() + choice->fontMetrics().horizontalAdvance(choice->text()) + 1;
+    if (needed > choice->width()) choice->resize(needed, choice->height());
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::StyleChange)
+        for (QRadioButton* level : {RadioButton1, RadioButton2, RadioButton3})
+            if (watched == level) FitLevelChoice(level);
     // Key events climb from the focused widget to its parents, passing this
     // filter each time: take each one only at its first receiver.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -64,6 +64,10 @@ class TForm1 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Widens a level choice whose style's indicator leaves its digit less
+    // room than the form gives it; never moves or narrows one.
+    static void FitLevelChoice(QRadioButton* choice);
+
     Ui::TForm1* FUi;
     TSudokuPuzzle* FPuzzle = nullptr;
 };

@@ -530,6 +530,11 @@ TEST_F(WindowTest, LevelBoxHoldsTheChoicesInsideTheFrameBelowTheTitle) {
                 EXPECT_GT(at.top(), title.bottom())
                     << b->objectName().toStdString() << " reaches into the title";
                 EXPECT_LT(at.bottom(), shot.height() - 1) << b->objectName().toStdString();
+                // The digit whole: a cut one has ink up to the button's right edge.
+                int cut = 0;
+                for (int y = at.top(); y <= at.bottom(); ++y)
+                    cut += qGray(shot.pixel(at.right(), y)) < 96;
+                EXPECT_EQ(cut, 0) << b->objectName().toStdString() << "'s digit is cut";
             }
             if (qEnvironmentVariableIsSet("ORVO_LEVEL_BOX_PICTURES"))
                 shot.save(qEnvironmentVariable("ORVO_LEVEL_BOX_PICTURES") +
