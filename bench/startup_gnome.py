@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up to the first frame under GNOME Shell headless, the game against
-gnome-sudoku, on native Wayland and on XWayland, alternating in one session:
+the Qt floor (qt-floor, built beside the game: the least Qt program with a
+window like the game's) and gnome-sudoku, on native Wayland and on XWayland,
+alternating in one session:
   bench/startup_gnome.py GAME        (through bench/startup-gnome.sh)
 
 The first frame is mutter's first-frame signal of the program's window actor
 (the frame the compositor first shows), timed from the process's start on
-the same clock (CLOCK_MONOTONIC). Prints the medians and the ratio game/peer.
+the same clock (CLOCK_MONOTONIC). Prints the medians and the ratios
+game/floor and game/peer.
 """
 import os
 import shutil
@@ -47,6 +50,9 @@ def first_frame(sess, cmd, env):
 
 def main():
     game = sys.argv[1]
+    floor = os.path.join(os.path.dirname(game), "qt-floor")
+    if not os.path.exists(floor):
+        fail(f"{floor} is missing: build the benches (target qt-floor)")
     peer = shutil.which("gnome-sudoku") or "/usr/games/gnome-sudoku"
     if not os.path.exists(peer):
         fail("gnome-sudoku is missing: ORVO_BENCH_PEERS=1 bash scripts/setup.sh")
@@ -57,16 +63,18 @@ def main():
         for path in ("wayland", "xcb"):
             env = sess.game_env(path)
             peer_env = dict(env, GDK_BACKEND="x11" if path == "xcb" else "wayland")
-            runs = {"orvo-sudoku": [], "gnome-sudoku": []}
+            runs = {"orvo-sudoku": [], "qt-floor": [], "gnome-sudoku": []}
             for _ in range(RUNS):
                 runs["orvo-sudoku"].append(first_frame(sess, [game], env))
+                runs["qt-floor"].append(first_frame(sess, [floor], env))
                 runs["gnome-sudoku"].append(first_frame(sess, [peer], peer_env))
             med = {k: statistics.median(v) for k, v in runs.items()}
             for name, v in runs.items():
                 print(f"{path:8s} {name:13s} first frame {med[name]:7.1f} ms "
                       f"(min {min(v):.1f}, {RUNS} runs)", flush=True)
-            ratio = med["orvo-sudoku"] / med["gnome-sudoku"]
-            print(f"{path:8s} ratio orvo/gnome-sudoku: {ratio:.2f}", flush=True)
+            for other in ("qt-floor", "gnome-sudoku"):
+                ratio = med["orvo-sudoku"] / med[other]
+                print(f"{path:8s} ratio orvo/{other}: {ratio:.2f}", flush=True)
     finally:
         sess.close()
 

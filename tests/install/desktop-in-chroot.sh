@@ -6,6 +6,8 @@
 # Set-up (scripts/setup.sh), the normal build, then ctest -L desktop. Logs in
 # build/desktop-RELEASE/. KEEP=1 keeps the chroot afterwards; REUSE=1 takes
 # the one a run with KEEP=1 left (set-up and build then only do what changed).
+# BENCH=1 runs the GNOME start-up bench there instead (bench/startup-gnome.sh,
+# with the peers' set-up; RUNS as the bench takes it).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 release="${1:-trixie}"
@@ -24,6 +26,7 @@ rm -rf "$root/src"
 orvo_clone_commit . "$commit" "$root/src"
 echo "== clean clone of ${commit:0:7} in /src"
 
+if [ "${BENCH:-0}" = 1 ]; then in_root_env+=(ORVO_BENCH_PEERS=1 "RUNS=${RUNS:-7}"); fi
 echo "== bash scripts/setup.sh (log: $work/setup.log)"
 in_root sh -c 'cd /src && bash scripts/setup.sh' >"$work/setup.log" 2>&1 ||
   { tail -30 "$work/setup.log"; exit 1; }
@@ -35,6 +38,13 @@ echo "== build (log: $work/build.log)"
 in_root sh -c 'cd /src && cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j6' \
   >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; exit 1; }
 mount_empty_run
+if [ "${BENCH:-0}" = 1 ]; then
+  echo "== bash bench/startup-gnome.sh (log: $work/bench.log)"
+  in_root sh -c 'cd /src && bash bench/startup-gnome.sh' >"$work/bench.log" 2>&1 ||
+    { tail -30 "$work/bench.log"; exit 1; }
+  grep -E '^(wayland|xcb) ' "$work/bench.log" | sed 's/^/   /'
+  exit 0
+fi
 echo "== ctest -L desktop (log: $work/ctest.log)"
 status=0
 in_root sh -c 'cd /src && ctest --test-dir build -L desktop -V -j4' >"$work/ctest.log" 2>&1 ||
