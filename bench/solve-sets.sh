@@ -11,8 +11,10 @@
 #   solve-slowest.txt      the slowest grids the slow-grid searches have found
 #   solve-tail.txt         the slowest sparse grids with several completions
 #                          that the long searches (--sparse) found, one of
-#                          each family the climbs made: the tail the tool's
-#                          solve has not closed (milliseconds to a second)
+#                          each family the climbs made, against the counter
+#                          as it was (up to a second then) and as it is: the
+#                          tail the tool's solve has not closed (tenths of a
+#                          millisecond to about one)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25

@@ -111,8 +111,8 @@ TAnswer Walk(TLadderGrid& g) {
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest) and on 20,000 seeded grids and 1,000
-// qqwing expert puzzles; and its gain, how much slower the set that needs it
+// a given, 2,000 sparse, the 18 slowest, the 12 of the tail) and on 5,000
+// seeded grids and 2,000 qqwing expert puzzles; and its gain, how much slower the set that needs it
 // most gets without it (mean in-process time per grid; engine-solve-times
 // --stages measures both). The start and the walk are not optional: the
 // start's state is what the later stages search from, and the walk answers
@@ -128,22 +128,23 @@ constexpr TStage kLadder[detail::kStages] = {
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 64 % longer, the sparse set 47 %.
+    // the seeded grids take 72 % longer, the sparse set 113 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
     // propagation meets no dead end, 40 propagations: the puzzles, 100 % of
     // those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
-    // Without it: puzzles less a given +109 %, the slowest +63 %, sparse +58 %
-    // (puzzles with one completion alone would be 11-15 % faster on the count).
+    // Without it: puzzles less a given +115 %, the slowest +164 %, sparse
+    // +112 % (puzzles with one completion alone would be 5-12 % faster on the
+    // count).
     {"pruned search", PrunedSearch},
     // The count up to two: one completion is the answer, none leaves the
     // grid; two are the walk's first witnesses. Few grids get here (1 of the
     // minimal puzzles, 1 of the slowest), but without it the slowest set takes
-    // 15 % longer.
+    // 17 % longer.
     {"count", Count},
     // SolveGrid's order with an exact test before each guess below a known
     // completion's digit: whatever is left (2 of the slowest, 1 puzzle less a
-    // given).
+    // given, all of the tail set: 0.15 ms a grid there, 0.8 ms at worst).
     {"walk", Walk},
 };
 

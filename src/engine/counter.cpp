@@ -65,11 +65,16 @@ constexpr TLocks MakeLocks() {
 }
 constexpr TLocks kLocks = MakeLocks();
 
+// The guesses an exact search gets before it starts again (FindCompletions).
+constexpr std::int64_t kFirstBudget = 64;
+
 class TCounter {
   public:
-    // Stops at the wanted-th completion, all of them written to outs.
-    TCounter(std::uint8_t (*outs)[81], int wanted, std::int64_t maxNodes)
-        : FOuts(outs), FWanted(wanted), FNodesLeft(maxNodes) {}
+    // Stops at the wanted-th completion, all of them written to outs. Each
+    // guess tries its choices in turn from the shift-th on (modulo their
+    // number), so that a search started again goes another way.
+    TCounter(std::uint8_t (*outs)[81], int wanted, std::int64_t maxNodes, int shift = 0)
+        : FOuts(outs), FWanted(wanted), FNodesLeft(maxNodes), FShift(shift) {}
 
     int found = 0;
     bool gaveUp = false;
@@ -87,10 +92,28 @@ class TCounter {
         }
         // Only once a search has not ended quickly: real puzzles never need it.
         if (++FNodes > kMatchAfter && !s.UnitsCanBeFilled()) return;
-        for (int d = 0; d < 9; ++d) {
-            if (!(s.places[d][band] >> pos & 1u)) continue;
+        // A guess on a cell or on where a digit goes in a unit, whichever has
+        // fewer choices: each choice placed is one branch.
+        int cells[9], digits[9], n = 0;
+        int digit = 0;
+        std::uint32_t where[3];
+        if (s.FewestPlaces(band, pos, digit, where)) {
+            for (int b = 0; b < 3; ++b)
+                for (std::uint32_t w = where[b]; w; w &= w - 1) {
+                    cells[n] = 27 * b + std::countr_zero(w);
+                    digits[n++] = digit;
+                }
+        } else {
+            for (int d = 0; d < 9; ++d)
+                if (s.places[d][band] >> pos & 1u) {
+                    cells[n] = 27 * band + pos;
+                    digits[n++] = d;
+                }
+        }
+        for (int k = 0; k < n; ++k) {
+            const int i = (k + FShift) % n, cell = cells[i];
             TState next = s;
-            next.Place(d, band, pos);
+            next.Place(digits[i], cell / 27, cell % 27);
             if (next.Propagate()) Search(next);
             if (found >= FWanted || gaveUp) return;
         }
@@ -101,6 +124,7 @@ class TCounter {
     int FWanted;
     std::int64_t FNodesLeft;
     std::int64_t FNodes = 0;
+    int FShift;
     static constexpr std::int64_t kMatchAfter = 32;
 };
 
@@ -357,6 +381,67 @@ inline bool TState::GuessCell(int& band, int& pos) const {
     return fewest < 10;
 }
 
+inline bool TState::FewestPlaces(int band, int pos, int& digit, std::uint32_t where[3]) const {
+    int fewest = 0;
+    for (int d = 0; d < 9; ++d)
+        fewest += static_cast<int>(places[d][band] >> pos & 1u);
+    if (fewest <= 2) return false;
+    bool any = false;
+    const auto consider = [&](int d, std::uint32_t w0, std::uint32_t w1, std::uint32_t w2) {
+        const int n = Ones(w0) + Ones(w1) + Ones(w2);
+        if (n >= fewest) return;
+        fewest = n;
+        digit = d;
+        where[0] = w0;
+        where[1] = w1;
+        where[2] = w2;
+        any = true;
+    };
+    for (int d = 0; d < 9; ++d) {
+        std::uint32_t p[3];
+        for (int b = 0; b < 3; ++b)
+            p[b] = places[d][b] & empty[b];
+        for (int b = 0; b < 3; ++b)
+            for (int u = 0; u < 3; ++u) {
+                const std::uint32_t row = kRow << 9 * u, box = kBox << 3 * u;
+                const std::uint32_t inRow = p[b] & row, inBox = p[b] & box;
+                if (!(filled[d][b] & row))
+                    consider(d, b == 0 ? inRow : 0, b == 1 ? inRow : 0, b == 2 ? inRow : 0);
+                if (!(filled[d][b] & box))
+                    consider(d, b == 0 ? inBox : 0, b == 1 ? inBox : 0, b == 2 ? inBox : 0);
+            }
+        for (int c = 0; c < 9; ++c) {
+            const std::uint32_t col = kCol << c;
+            if (!((filled[d][0] | filled[d][1] | filled[d][2]) & col))
+                consider(d, p[0] & col, p[1] & col, p[2] & col);
+        }
+    }
+    return any;
+}
+
+bool TState::Probe() {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int b = 0; b < 3; ++b)
+            for (std::uint32_t cells = empty[b]; cells; cells &= cells - 1) {
+                const int pos = std::countr_zero(cells);
+                for (int d = 0; d < 9; ++d) {
+                    if (!(empty[b] >> pos & 1u)) break; // filled since
+                    if (!(places[d][b] >> pos & 1u)) continue;
+                    TState tried = *this;
+                    tried.Place(d, b, pos);
+                    if (tried.Singles()) continue;
+                    places[d][b] &= ~(1u << pos);
+                    dirty |= 1u << (3 * d + b);
+                    lockDirty |= 1u << d;
+                    changed = true;
+                    if (!Propagate()) return false;
+                }
+            }
+    }
+    return true;
+}
+
 void TState::WriteGrid(std::uint8_t out[81]) const {
     for (int d = 0; d < 9; ++d)
         for (int b = 0; b < 3; ++b)
@@ -388,10 +473,28 @@ bool Start(const std::uint8_t grid[81], TState& s) {
 
 int FindCompletions(const TState& s, std::uint8_t (*outs)[81], int wanted, std::int64_t maxNodes,
                     bool* gaveUp) {
-    TCounter counter(outs, wanted, maxNodes);
-    counter.Search(s);
-    if (gaveUp) *gaveUp = counter.gaveUp;
-    return counter.found;
+    if (maxNodes != INT64_MAX) {
+        TCounter counter(outs, wanted, maxNodes);
+        counter.Search(s);
+        if (gaveUp) *gaveUp = counter.gaveUp;
+        return counter.found;
+    }
+    // A search that goes wrong early can spend thousands of guesses under
+    // one choice, with or without a completion below it, where another way
+    // takes a few dozen: sparse grids with several completions meet this
+    // often. So a search gets a budget, and one that runs out starts again,
+    // another way, with twice the budget; before the second, the state is
+    // probed, which proves most such dead grids at once. All the runs before
+    // the one that ends cost about as much as that one.
+    if (gaveUp) *gaveUp = false;
+    TState root = s;
+    std::int64_t budget = kFirstBudget;
+    for (int run = 0;; ++run, budget *= 2) {
+        if (run == 1 && !root.Probe()) return 0;
+        TCounter counter(outs, wanted, budget, run);
+        counter.Search(root);
+        if (!counter.gaveUp) return counter.found;
+    }
 }
 
 TCompletionCount CountCompletions(const TState& start, std::uint8_t first[81], std::uint8_t* second,

@@ -103,8 +103,9 @@ void SolveGrid(TGrid& grid);
 // completions up to two (one is the answer, none leaves the grid), and
 // SolveGrid's order with an exact test before every guess. None of them can
 // change the first completion SolveGrid reaches. A few microseconds on real
-// puzzles and seeded grids; up to milliseconds on the slowest sparse grids
-// with several completions that searches have found (bench/data/solve-tail.txt).
+// puzzles and seeded grids; up to about a millisecond on the slowest sparse
+// grids with several completions that searches have found
+// (bench/data/solve-tail.txt).
 // A grid whose digits repeat has no completion but no such bound either: it
 // goes to SolveGrid as it is.
 void SolveGridBounded(TGrid& grid);

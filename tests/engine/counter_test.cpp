@@ -112,6 +112,39 @@ TEST(CountCompletions, HardGridsAgreeWithQqwing) {
     }
 }
 
+// Sparse grids on which the exact search, going its first way, spent
+// thousands of guesses: without a completion, where each of the first cell's
+// digits meets a dead end by singles but the search guessed elsewhere; and
+// with several, where a wrong first guess hid them. (Each verdict was also
+// given by a SAT solver.)
+TEST(CountCompletions, SparseGridsWhereTheFirstWayIsLong) {
+    const struct {
+        const char* grid;
+        TCompletionCount kind;
+    } cases[] = {
+        {"..5.4.3..6........8..3...2....2..7....6..........3..8.14...6....5....8.6.6....1..",
+         TCompletionCount::kNone},
+        {"469235781...4162.....87946....7..5....................284.5........6...8.........",
+         TCompletionCount::kNone},
+        {"....3.......24..3..34....7........9..4...8.5...34...12....7...3.51.......9...6...",
+         TCompletionCount::kNone},
+        {"..........9...583......4.....3.41.......5..8...........3.........8...9......692..",
+         TCompletionCount::kMany},
+        {"...1....4...................7.......9...7........1.......8..46....6.481..........",
+         TCompletionCount::kMany},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.grid);
+        const engine::TGrid g = Grid(tc.grid);
+        engine::TGrid first{}, second{};
+        ASSERT_EQ(Count(g, &first, &second), tc.kind);
+        if (tc.kind != TCompletionCount::kMany) continue;
+        EXPECT_TRUE(IsCompleteSolution(first) && Keeps(g, first));
+        EXPECT_TRUE(IsCompleteSolution(second) && Keeps(g, second));
+        EXPECT_NE(Text(first), Text(second));
+    }
+}
+
 // The list of completions against counts known by construction: the solved
 // grid; an unavoidable rectangle (two digits that can trade places in four
 // cells across two boxes); rows 1 and 2, which can trade the digits of any

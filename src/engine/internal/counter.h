@@ -9,10 +9,12 @@
 // singles (a digit with one place left in a row, column or box), and takes
 // out locked candidates (where a box meets a line), until none is left; then
 // guesses on a cell with two candidates that shares units with the most
-// others like it, trying each in turn. A search that runs past a few dozen
-// guesses also checks at every node that each unit can still take all its
-// missing digits: sparse grids without a completion would otherwise take it
-// exponentially long.
+// others like it, or, where no cell has two, on the cell or the digit's
+// places in a unit with the fewest choices, trying each in turn. A search
+// that runs past a few dozen guesses also checks at every node that each
+// unit can still take all its missing digits: sparse grids without a
+// completion would otherwise take it exponentially long. One that runs past
+// its budget starts again another way, from a probed state (FindCompletions).
 //
 // Where a grid has exactly one completion, every exact method finds that
 // one, so it is also the one SolveGrid reaches first: that is what lets the
@@ -124,6 +126,20 @@ struct TState {
     // candidates; false when no cell is empty.
     bool GuessCell(int& band, int& pos) const;
 
+    // Where the guess cell (band, pos) has more than two candidates: the
+    // digit with the fewest places left in a row, column or box, if fewer
+    // than the cell's candidates, and those places by band. Sparse grids have
+    // few cells with two candidates but many digits with two places, and a
+    // guess with fewer choices settles more.
+    bool FewestPlaces(int band, int pos, int& digit, std::uint32_t where[3]) const;
+
+    // Takes out every candidate whose placement meets a dead end by singles
+    // alone, then propagates, until none is left; false on a dead end. Costs
+    // a search of each candidate's own, so it is kept for searches that have
+    // not ended quickly: there it finds the cell no digit fits that a guess
+    // elsewhere would meet again below every branch.
+    bool Probe();
+
     // The filled cells' digits into out (81 cells); the empty ones are left.
     void WriteGrid(std::uint8_t out[81]) const;
     bool Full() const { return !(empty[0] | empty[1] | empty[2]); }
@@ -136,9 +152,11 @@ bool Start(const std::uint8_t grid[81], TState& s);
 
 // Up to `wanted` completions of the grid that s (propagated, as Start and
 // Propagate leave it) stands for, into outs: how many there were, up to
-// wanted. maxNodes bounds the guesses, for the tests of how few a grid
-// needs (the tool sets none); past it *gaveUp is set (when given) and the
-// count so far returned.
+// wanted. maxNodes bounds the guesses of one search the first way, for the
+// tests of how few a grid needs (the tool sets none); past it *gaveUp is set
+// (when given) and the count so far returned. Without it the search starts
+// again, probed and another way, each time its budget runs out, with twice
+// the budget.
 int FindCompletions(const TState& s, std::uint8_t (*outs)[81], int wanted,
                     std::int64_t maxNodes = INT64_MAX, bool* gaveUp = nullptr);
 
