@@ -369,9 +369,9 @@ QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* cell = dynamic_cast<TSudokuCell*>(object)) return new TCellAccessible(cell);
     if (auto* board = dynamic_cast<TSudokuPuzzle*>(object)) return new TBoardAccessible(board);
-    // A filler: screen readers speak its name alone.
+    // Shown, a notification is spoken; in a status bar, by its name alone.
     if (auto* line = dynamic_cast<TStatusLine*>(object))
-        return new QAccessibleWidget(line, QAccessible::Client);
+        return new QAccessibleWidget(line, QAccessible::Notification);
     if (auto* button = qobject_cast<QAbstractButton*>(object))
         if ((qobject_cast<QPushButton*>(button) || qobject_cast<QRadioButton*>(button)) &&
             BoardIn(button->window()))

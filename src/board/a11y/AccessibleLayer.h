@@ -5,7 +5,7 @@
 //   the board, its cells, a cell's mark boxes and the window's buttons;
 // - AccessibleTexts.cpp: the words it hears;
 // - Announcements.cpp: how changes reach it, the noted cell changes and the
-//   status lines that carry a line;
+//   lines that move no focus;
 // - InputGuards.cpp: input a screen reader makes twice, too fast or for
 //   itself (one act per gesture, modal boxes, the keypad, keys on X11), and
 //   the lines for input the game ignores;
@@ -58,9 +58,7 @@ struct TLastPress {
 // input guards'.
 struct TLayerState {
     TAnnouncementSink sink = nullptr;
-    // What assistive technology was last told has the focus (the board or a
-    // status line), and the status line used last.
-    QPointer<QObject> attention;
+    // The status line used last (where lines go out as notifications).
     QPointer<QObject> lastLine;
     // Set while a summary is about to replace what the cells would report.
     bool summaryFollows = false;
@@ -107,13 +105,14 @@ QAccessibleInterface* MadeMark(QAccessibleInterface* cell, int k);
 
 // ---- The announcements (Announcements.cpp) ----------------------------------
 
-// One line of what just happened on a board, for a screen reader: a widget
-// in the window that is never shown, has no size, takes no input and is
-// named by the line. Hidden, it stays out of a screen reader's review of
-// the screen.
+// One line of what just happened on a board, for a screen reader that is
+// told of it as a notification shown: a widget in the window (its status
+// bar) that is never shown, has no size, takes no input and is named by the
+// line. Hidden, it stays out of a screen reader's review of the screen.
 class TStatusLine : public QWidget {
   public:
-    explicit TStatusLine(QWidget* window) : QWidget(window) {
+    explicit TStatusLine(QWidget* parent) : QWidget(parent) {
+        hide();
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 0, 0);

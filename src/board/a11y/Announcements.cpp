@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How changes reach assistive technology: each cell's change as the events
-// Qt's bridge carries, and one line at a time as the focus of a status line.
+// Qt's bridge carries, and one line at a time that moves no focus.
 #include "AccessibleLayer.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QStatusBar>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -14,42 +15,52 @@
 namespace a11y {
 namespace {
 
-void AttendTo(QObject* object) {
-    Layer().attention = object;
-    QAccessibleEvent event(object, QAccessible::Focus);
-    Announce(event);
-}
-
 // A screen reader speaks the object that reports the focus, and of other
 // objects' changes drops most (Orca: all 81 cell changes after a new game,
-// as a deluge). Qt's AT-SPI bridge (6.4) sends a name or description change
-// without its text, so even the focused object's changes go unheard. So
-// each line goes out as the focus of a status line that does not have it:
-// the window keeps three, taking turns. With no line (nothing selected) the
-// board itself reports the focus. Only the accessible focus moves: the
-// keyboard focus stays where it is, and no state claims it.
-void SetBoardStatus(TSudokuPuzzle* board, const QString& text) {
-    if (text.isEmpty()) {
-        if (Layer().attention != board) AttendTo(board);
-        return;
-    }
-    // In the window, not in the board: a screen reader takes whatever is in
-    // a table for one of its cells.
+// as a deluge). But a focus that moves also ends its flat review, which then
+// starts again where the new focus is (the window's top for an object off
+// the screen), and so each line would cost a player the way back to the
+// board. So each line goes out the way screen readers speak without moving
+// their focus: as an announcement where Qt has it (6.8), else as a
+// notification shown in the status bar (Orca speaks one as it is shown, with
+// no role name inside a status bar). Neither takes any focus.
+void SayLine(TSudokuPuzzle* board, const QString& text) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(board, text);
+    // The answer to the player's own step, as a focus would be: at once.
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+    Announce(event);
+#else
+    // Outside the board: a screen reader takes whatever is in a table for
+    // one of its cells.
     QWidget* window = board->window();
+    QWidget* holder = window->findChild<QStatusBar*>();
+    if (!holder) holder = window;
     // (findChildren would match any widget: the class has no meta-object.)
     QList<TStatusLine*> lines;
-    for (QObject* child : window->children())
+    for (QObject* child : holder->children())
         if (auto* line = dynamic_cast<TStatusLine*>(child)) lines.append(line);
     while (lines.size() < 3)
-        lines.append(new TStatusLine(window));
-    // The next in turn: a screen reader that lags behind may still be at the
-    // last one or two.
+        lines.append(new TStatusLine(holder));
+    // The next in turn: a screen reader reads the name when it gets to the
+    // event, and one that lags behind may still be at the last one or two.
     QPointer<QObject>& lastLine = Layer().lastLine;
     const qsizetype last = lines.indexOf(static_cast<TStatusLine*>(lastLine.data()));
     TStatusLine* line = lines[(last + 1) % lines.size()];
     lastLine = line;
     line->setAccessibleName(text);
-    AttendTo(line);
+    QAccessibleEvent event(line, QAccessible::ObjectShow);
+    Announce(event);
+#endif
+}
+
+// With no line (nothing selected) the line is the board's own name.
+void SetBoardStatus(TSudokuPuzzle* board, const QString& text) {
+    if (!text.isEmpty()) {
+        SayLine(board, text);
+    } else if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(board)) {
+        SayLine(board, a->text(QAccessible::Name));
+    }
 }
 
 const TSudokuCell* SelectedCell(const TSudokuPuzzle& board) {
