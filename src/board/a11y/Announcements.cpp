@@ -26,7 +26,11 @@ namespace {
 // no role name inside a status bar). Neither takes any focus.
 void SayLine(TSudokuPuzzle* board, const QString& text) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(board, text);
+    // From the window: Orca (48) drops an announcement that comes within
+    // 0.1 s of another from the same program, unless it comes from a window
+    // (or the focus, or a notification); a cell's line and its digit's come
+    // closer than that when keys are tapped fast.
+    QAccessibleAnnouncementEvent event(board->window(), text);
     // The answer to the player's own step, as a focus would be: at once.
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
     Announce(event);
