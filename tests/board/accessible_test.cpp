@@ -295,6 +295,11 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
         QStringList lines;
         for (const Seen& s : seen) {
             EXPECT_NE(s.type, QAccessible::Focus) << "a line moved the screen reader's focus";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            // Orca drops an announcement close behind another unless it
+            // comes from a window.
+            if (s.type == QAccessible::Announcement) EXPECT_EQ(s.object, &host.window);
+#endif
             if (!s.line.isEmpty()) lines << s.line;
         }
         seen.clear();
