@@ -12,7 +12,7 @@ line, KP_Right to the next word, KP_Divide to click what it is on). It
 learns the window's lines from review, starts a New game, reads the puzzle
 row by row, solves it, then selects and fills every empty cell, sets one
 pencil mark and clears the marks, presses Check board, hears the verdict and
-closes it with Return. The game's lines do not move Orca's focus, so review
+closes it with Return. A cell's line does not move Orca's focus, so review
 stays where the player left it: each cell is reached from the last one.
 
 Keys go in held as a finger holds them (ORCA_KEY_HOLD seconds, 0.08 by
@@ -58,9 +58,9 @@ class Player:
         self.click_times = []
         self.log = []  # (seconds since start, what Orca said), for the transcript
         self.start = time.monotonic()
-        # Where review is (line, word). The game's lines leave it where it
-        # is; None once Orca has left flat review, which its next review key
-        # builds anew from what the window shows then.
+        # Where review is (line, word). A cell's line leaves it where it is;
+        # None once Orca has left flat review (New game's summary ends it),
+        # which its next review key builds anew from what the window shows.
         self.at = (0, 0)
 
     # Orca's speech, as it comes, less the echo of Orca's own modifier key
@@ -241,6 +241,8 @@ def play(p, wid):
     said, heard = p.wait("New game", lambda s: summary.search(s))
     if said is None:
         fail("no New game summary")
+    # The whole board changed: the summary restarts review, at the top.
+    p.at = None
     new_game = p.new_game = heard - pressed
     if (again := p.quiet(lambda s: summary.search(s))):
         p.repeated.append(f"New game summary {again + 1} times")

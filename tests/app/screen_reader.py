@@ -249,9 +249,9 @@ def play(proc, speech, d):
     speech.expect_text("typed digit", f"{name}, {digit}, {ENTERED}")
     wait_for("the digit in the cell", lambda: text_of(board.cells[r][c]) == digit)
 
-    # Flat review at the top of the window (it starts where the focus is, on
-    # the level choice: the game's lines move no focus): the first line holds
-    # the board's first row, read as its values, not the cells' names.
+    # Flat review at the top of the window (review starts where Orca's focus
+    # is, which a cell's line leaves alone): the first line holds the board's
+    # first row, read as its values, not the cells' names.
     row = [text_of(board.cells[0][j]) for j in range(9)]
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
     speech.expect_text("flat review on", orca_says("Entering flat review."))

@@ -25,7 +25,9 @@ struct Seen {
     QString removed{};
     QString inserted{};
     // One of the game's lines, as a screen reader takes it when the event
-    // comes: an announcement's text, or the name of a notification shown.
+    // comes: an announcement's text, or the name of a notification shown or
+    // of the object that reports the focus (the layer reports it for lines
+    // alone).
     QString line{};
 };
 
@@ -45,9 +47,10 @@ void Record(QAccessibleEvent* event) {
     if (event->type() == QAccessible::Announcement)
         seen.line = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
 #endif
-    if (event->type() == QAccessible::ObjectShow) {
+    if (event->type() == QAccessible::ObjectShow || event->type() == QAccessible::Focus) {
         QAccessibleInterface* a = event->accessibleInterface();
-        if (a && a->role() == QAccessible::Notification) seen.line = a->text(QAccessible::Name);
+        if (a && (event->type() == QAccessible::Focus || a->role() == QAccessible::Notification))
+            seen.line = a->text(QAccessible::Name);
     }
     gSeen->push_back(seen);
 }
@@ -286,15 +289,18 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
               QStringLiteral("โน้ต 1 3"));
 }
 
-// What a screen reader is told to say, in order: one line a step, and none
-// of them moves its focus (a focus that moves ends the screen reader's flat
-// review, which would then start again away from the board at every step).
+// What a screen reader is told to say, in order: one line a step. A cell's
+// line moves no focus (a focus that moves ends the screen reader's flat
+// review, which would then start again away from the board at every step);
+// a whole board's summary does, so that review starts again at the top.
 TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     SetAnnouncementSink(Record);
+    bool moved = false; // whether the lines since the last call moved the focus
     auto spoken = [&] {
         QStringList lines;
+        moved = false;
         for (const Seen& s : seen) {
-            EXPECT_NE(s.type, QAccessible::Focus) << "a line moved the screen reader's focus";
+            moved = moved || s.type == QAccessible::Focus;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
             // Orca drops an announcement close behind another unless it
             // comes from a window.
@@ -320,6 +326,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     for (int i = 0; i < 81; ++i)
         givens += board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum() ? 1 : 0;
     EXPECT_EQ(spoken(), QStringList{QStringLiteral("เกมใหม่ ระดับ 3, ตัวเลขโจทย์ %1 ช่อง").arg(givens)});
+    EXPECT_TRUE(moved);
 
     TSudokuCell* open = nullptr;
     for (int i = 0; i < 81 && !open; ++i)
@@ -331,10 +338,12 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
         QAccessibleActionInterface::pressAction());
     FlushCellAnnouncements();
     EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", ว่าง")});
+    EXPECT_FALSE(moved) << "a cell's line moved the screen reader's focus";
     board->EnterNumber(7);
     FlushCellAnnouncements();
     EXPECT_EQ(count(QAccessible::TextUpdated), 1);
     EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", 7, ตัวเลขที่กรอก")});
+    EXPECT_FALSE(moved) << "a digit's line moved the screen reader's focus";
     // Each step its line, the same cell's too. A notification is read by its
     // name when the screen reader gets to it: one that may still be waiting is
     // not renamed.
@@ -355,6 +364,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
                 EXPECT_EQ(line->focusPolicy(), Qt::NoFocus);
             }
         EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", %1, ตัวเลขที่กรอก").arg(digit)});
+        EXPECT_FALSE(moved);
     }
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     EXPECT_EQ(objects.size(), 3);
@@ -367,6 +377,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     QTest::mouseClick(open, Qt::RightButton, {}, kBelowMarks);
     FlushCellAnnouncements();
     EXPECT_EQ(spoken(), QStringList{QStringLiteral("กระดานซูโดกุ")});
+    EXPECT_FALSE(moved);
     // Give up speaks the summary alone, not the cells' lines first.
     QTest::mouseClick(open, Qt::LeftButton, {}, kBelowMarks);
     FlushCellAnnouncements();
@@ -375,6 +386,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     board->GiveUp();
     AnnounceToScreenReader(board, GiveUpSummary());
     EXPECT_EQ(spoken(), QStringList{GiveUpSummary()});
+    EXPECT_TRUE(moved);
 }
 
 // Review builds its lines from the characters' places on the screen: a
