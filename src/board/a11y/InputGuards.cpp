@@ -162,7 +162,8 @@ class TInputWatcher : public QObject {
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
         const QString text = key->text();
         if (text.size() != 1 || text[0] < u'0' || text[0] > u'9') return;
-        if (TSudokuPuzzle* board = BoardIn(w->window())) SayLater(board, IgnoredDigitText(*board), TSay::InPlace);
+        if (TSudokuPuzzle* board = BoardIn(w->window()))
+            SayLater(board, IgnoredDigitText(*board), TSay::InPlace);
     }
 };
 
