@@ -12,7 +12,8 @@ line, KP_Right to the next word, KP_Divide to click what it is on). It
 learns the window's lines from review, starts a New game, reads the puzzle
 row by row, solves it, then selects and fills every empty cell, sets one
 pencil mark and clears the marks, presses Check board, hears the verdict and
-closes it with Return.
+closes it with Return. A cell's line does not move Orca's focus, so review
+stays where the player left it: each cell is reached from the last one.
 
 Keys go in held as a finger holds them (ORCA_KEY_HOLD seconds, 0.08 by
 default) or, with ORCA_KEY_HOLD=0, as xdotool key taps them (the release a few
@@ -57,8 +58,9 @@ class Player:
         self.click_times = []
         self.log = []  # (seconds since start, what Orca said), for the transcript
         self.start = time.monotonic()
-        # Where review is (line, word): after each of the game's lines it
-        # starts again at the top line's first word.
+        # Where review is (line, word). A cell's line leaves it where it is;
+        # None once Orca has left flat review (New game's summary ends it),
+        # which its next review key builds anew from what the window shows.
         self.at = (0, 0)
 
     # Orca's speech, as it comes, less the echo of Orca's own modifier key
@@ -177,14 +179,15 @@ def board_rows(lines):
 
 def route(lines, at, line, word):
     """The fewest review keys from review's place at (line, word) to another:
-    down or up from here, from the top or from the bottom, then along the
-    line from its start or, on a line of the board alone, back from its end.
-    Moving to another line starts at its first word."""
-    here, there = at
+    down or up from here (unless review is to be built anew, at None), from
+    the top or from the bottom, then along the line from its start or, on a
+    line of the board alone, back from its end. Moving to another line starts
+    at its first word."""
+    here, there = at if at else (None, None)
     ways = []
     if here == line:
         ways.append([])
-    else:
+    elif here is not None:
         step = "KP_Page_Up" if line > here else "KP_Home"
         ways.append([step] * abs(line - here))
     ways.append(["KP_Insert+KP_Home"] + ["KP_Page_Up"] * line)
@@ -238,7 +241,8 @@ def play(p, wid):
     said, heard = p.wait("New game", lambda s: summary.search(s))
     if said is None:
         fail("no New game summary")
-    p.at = (0, 0)
+    # The whole board changed: the summary restarts review, at the top.
+    p.at = None
     new_game = p.new_game = heard - pressed
     if (again := p.quiet(lambda s: summary.search(s))):
         p.repeated.append(f"New game summary {again + 1} times")
@@ -277,7 +281,6 @@ def play(p, wid):
                 fail(f"{name} never selected")
         else:
             p.click_times.append(heard - pressed)
-        p.at = (0, 0)
         if n == 0:
             marks(p, lines, rows[r], c, name)
         digit = str(solution[i])
@@ -287,7 +290,9 @@ def play(p, wid):
                          again=lambda s: s.startswith(f"{name}, {EMPTY}"))
         if said is None:
             fail(f"Orca did not say {entered!r}")
-        p.at = (0, 0)
+        if n == 0:
+            # Review still holds the boxes gone with the digit: built anew.
+            leave_review(p)
 
     line, word = find_word(lines, "ตรวจกระดาน")
     go_to(p, lines, line, word)
@@ -316,11 +321,19 @@ def play(p, wid):
     print(f"after Return: {said}", flush=True)
 
 
+def leave_review(p):
+    """Leaves flat review (KP_Subtract), so that its next key builds it anew
+    from what the window shows: review keeps what it found when it was built."""
+    p.review("KP_Subtract")
+    p.at = None
+
+
 def marks(p, lines, line, col, name):
-    """On the selected empty cell: mark 3 on, then every mark cleared. Review
-    shows the cell's boxes on its row's line (the lower row of boxes on a
-    line of its own), sorted by place among the cells: walked from the line's
-    start."""
+    """On the selected empty cell: mark 3 on, then every mark cleared. Review,
+    built anew, shows the cell's boxes on its row's line (the lower row of
+    boxes on a line of its own), sorted by place among the cells: walked from
+    the line's start."""
+    leave_review(p)
     for box, expect in ((["โน้ต", "3"], "โน้ต 3 เปิด"), (["ล้างโน้ต"], "ล้างโน้ตแล้ว")):
         heard = [go_to(p, lines, line, 0)]
         for _ in range(30):
@@ -329,11 +342,11 @@ def marks(p, lines, line, col, name):
             heard.append(p.review("KP_Right"))
         else:
             fail(f"no {' '.join(box)!r} near {name} in review: {heard}")
+        p.at = (line, len(heard) - 1)
         p.key("KP_Divide")
         said, _ = p.wait(expect, lambda s: s.startswith(expect))
         if said is None:
             fail(f"Orca did not say {expect!r} for {name}")
-        p.at = (0, 0)
         print(f"mark: {said}", flush=True)
         if (again := p.quiet(lambda s: s.startswith(expect), 0.5)):
             p.repeated.append(f"{expect} heard {again + 1} times")

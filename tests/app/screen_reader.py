@@ -249,12 +249,13 @@ def play(proc, speech, d):
     speech.expect_text("typed digit", f"{name}, {digit}, {ENTERED}")
     wait_for("the digit in the cell", lambda: text_of(board.cells[r][c]) == digit)
 
-    # Flat review from the top of the window: the first line holds the
-    # board's first row, read as its values, not the cells' names.
+    # Flat review at the top of the window (review starts where Orca's focus
+    # is, which a cell's line leaves alone): the first line holds the board's
+    # first row, read as its values, not the cells' names.
     row = [text_of(board.cells[0][j]) for j in range(9)]
     subprocess.run(["xdotool", "key", "KP_Subtract"], check=True)
     speech.expect_text("flat review on", orca_says("Entering flat review."))
-    subprocess.run(["xdotool", "key", "KP_Up"], check=True)
+    subprocess.run(["xdotool", "key", "KP_Insert+KP_Home"], check=True)
     want = " ".join(row)
     speech.expect("flat review of the row", repr(want),
                   lambda s: want in " ".join(s.split()) and "แถว" not in s)

@@ -24,6 +24,11 @@ struct Seen {
     QAccessible::State changed{};
     QString removed{};
     QString inserted{};
+    // One of the game's lines, as a screen reader takes it when the event
+    // comes: an announcement's text, or the name of a notification shown or
+    // of the object that reports the focus (the layer reports it for lines
+    // alone).
+    QString line{};
 };
 
 std::vector<Seen>* gSeen = nullptr;
@@ -37,6 +42,15 @@ void Record(QAccessibleEvent* event) {
         auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
         seen.removed = update->textRemoved();
         seen.inserted = update->textInserted();
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        seen.line = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#endif
+    if (event->type() == QAccessible::ObjectShow || event->type() == QAccessible::Focus) {
+        QAccessibleInterface* a = event->accessibleInterface();
+        if (a && (event->type() == QAccessible::Focus || a->role() == QAccessible::Notification))
+            seen.line = a->text(QAccessible::Name);
     }
     gSeen->push_back(seen);
 }
@@ -275,18 +289,24 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnceAndOnlyWhenTheyHappen) {
               QStringLiteral("โน้ต 1 3"));
 }
 
-// What a screen reader is told to attend to, in order: the line it speaks
-// (a status object's name) or the board itself.
+// What a screen reader is told to say, in order: one line a step. A cell's
+// line moves no focus (a focus that moves ends the screen reader's flat
+// review, which would then start again away from the board at every step);
+// a whole board's summary does, so that review starts again at the top.
 TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     SetAnnouncementSink(Record);
+    bool moved = false; // whether the lines since the last call moved the focus
     auto spoken = [&] {
         QStringList lines;
+        moved = false;
         for (const Seen& s : seen) {
-            if (s.type != QAccessible::Focus) continue;
-            if (s.object == board)
-                lines << QStringLiteral("[board]");
-            else
-                lines << QAccessible::queryAccessibleInterface(s.object)->text(QAccessible::Name);
+            moved = moved || s.type == QAccessible::Focus;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            // Orca drops an announcement close behind another unless it
+            // comes from a window.
+            if (s.type == QAccessible::Announcement) EXPECT_EQ(s.object, &host.window);
+#endif
+            if (!s.line.isEmpty()) lines << s.line;
         }
         seen.clear();
         return lines;
@@ -306,6 +326,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     for (int i = 0; i < 81; ++i)
         givens += board->Cell(i / 9 + 1, i % 9 + 1)->FixedNum() ? 1 : 0;
     EXPECT_EQ(spoken(), QStringList{QStringLiteral("เกมใหม่ ระดับ 3, ตัวเลขโจทย์ %1 ช่อง").arg(givens)});
+    EXPECT_TRUE(moved);
 
     TSudokuCell* open = nullptr;
     for (int i = 0; i < 81 && !open; ++i)
@@ -317,21 +338,24 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
         QAccessibleActionInterface::pressAction());
     FlushCellAnnouncements();
     EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", ว่าง")});
+    EXPECT_FALSE(moved) << "a cell's line moved the screen reader's focus";
     board->EnterNumber(7);
     FlushCellAnnouncements();
     EXPECT_EQ(count(QAccessible::TextUpdated), 1);
-    // The same cell again: a line object that was not the last one, so the
-    // screen reader, which ignores a focus it already has, speaks it.
     EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", 7, ตัวเลขที่กรอก")});
-    const QObject* first = nullptr;
+    EXPECT_FALSE(moved) << "a digit's line moved the screen reader's focus";
+    // Each step its line, the same cell's too. A notification is read by its
+    // name when the screen reader gets to it: one that may still be waiting is
+    // not renamed.
+    const QObject* last = nullptr;
     QSet<const QObject*> objects;
     for (int digit : {1, 2, 3, 4}) {
         board->EnterNumber(digit);
         FlushCellAnnouncements();
         for (const Seen& s : seen)
-            if (s.type == QAccessible::Focus) {
-                EXPECT_NE(s.object, first) << "the same line object twice in a row";
-                first = s.object;
+            if (s.type == QAccessible::ObjectShow && !s.line.isEmpty()) {
+                EXPECT_NE(s.object, last) << "the same notification twice in a row";
+                last = s.object;
                 objects.insert(s.object);
                 // Nothing a sighted player sees, nothing the mouse or keyboard reach.
                 auto* line = qobject_cast<QWidget*>(s.object);
@@ -339,15 +363,21 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
                 EXPECT_FALSE(line->isVisible());
                 EXPECT_EQ(line->focusPolicy(), Qt::NoFocus);
             }
-        seen.clear();
+        EXPECT_EQ(spoken(), QStringList{name + QStringLiteral(", %1, ตัวเลขที่กรอก").arg(digit)});
+        EXPECT_FALSE(moved);
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     EXPECT_EQ(objects.size(), 3);
+#else
+    EXPECT_TRUE(objects.isEmpty()) << "announcements, not notifications";
+#endif
     EXPECT_EQ(QApplication::focusWidget(), focus);
 
     // A cleared selection: the board.
     QTest::mouseClick(open, Qt::RightButton, {}, kBelowMarks);
     FlushCellAnnouncements();
-    EXPECT_EQ(spoken(), QStringList{QStringLiteral("[board]")});
+    EXPECT_EQ(spoken(), QStringList{QStringLiteral("กระดานซูโดกุ")});
+    EXPECT_FALSE(moved);
     // Give up speaks the summary alone, not the cells' lines first.
     QTest::mouseClick(open, Qt::LeftButton, {}, kBelowMarks);
     FlushCellAnnouncements();
@@ -356,6 +386,7 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
     board->GiveUp();
     AnnounceToScreenReader(board, GiveUpSummary());
     EXPECT_EQ(spoken(), QStringList{GiveUpSummary()});
+    EXPECT_TRUE(moved);
 }
 
 // Review builds its lines from the characters' places on the screen: a
@@ -427,8 +458,8 @@ TEST_F(AccessibleTest, ADigitsPlaceFitsItsDrawnInk) {
 
 } // namespace
 
-// What a screen reader hears of the game's own lines (the status objects'
-// names), in order, since the last call.
+// What a screen reader hears of the game's own lines, in order, since the
+// last call.
 class ScreenReaderTest : public AccessibleTest {
   protected:
     void SetUp() override {
@@ -440,8 +471,7 @@ class ScreenReaderTest : public AccessibleTest {
         FlushCellAnnouncements();
         QStringList lines;
         for (const Seen& s : seen)
-            if (s.type == QAccessible::Focus && s.object != board)
-                lines << QAccessible::queryAccessibleInterface(s.object)->text(QAccessible::Name);
+            if (!s.line.isEmpty()) lines << s.line;
         seen.clear();
         return lines;
     }

@@ -181,7 +181,8 @@ class TCellAccessible : public QAccessibleWidget,
     void doAction(const QString& name) override {
         if (name != pressAction() || ActionRefused(Cell())) return;
         if (auto* board = dynamic_cast<TSudokuPuzzle*>(Cell()->parentWidget()))
-            SayLater(board, IgnoredPressText(*Cell(), Cell()->CellSize / 2, Cell()->CellSize - 12));
+            SayLater(board, IgnoredPressText(*Cell(), Cell()->CellSize / 2, Cell()->CellSize - 12),
+                     TSay::InPlace);
         Cell()->Press();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -369,9 +370,11 @@ QAccessibleInterface* SudokuFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* cell = dynamic_cast<TSudokuCell*>(object)) return new TCellAccessible(cell);
     if (auto* board = dynamic_cast<TSudokuPuzzle*>(object)) return new TBoardAccessible(board);
-    // A filler: screen readers speak its name alone.
+    // Shown, a notification is spoken; in a status bar, by its name alone.
+    // Of a filler that takes the focus, screen readers speak the name alone.
     if (auto* line = dynamic_cast<TStatusLine*>(object))
-        return new QAccessibleWidget(line, QAccessible::Client);
+        return new QAccessibleWidget(line, line->How() == TSay::InPlace ? QAccessible::Notification
+                                                                        : QAccessible::Client);
     if (auto* button = qobject_cast<QAbstractButton*>(object))
         if ((qobject_cast<QPushButton*>(button) || qobject_cast<QRadioButton*>(button)) &&
             BoardIn(button->window()))

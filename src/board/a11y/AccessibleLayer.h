@@ -5,7 +5,7 @@
 //   the board, its cells, a cell's mark boxes and the window's buttons;
 // - AccessibleTexts.cpp: the words it hears;
 // - Announcements.cpp: how changes reach it, the noted cell changes and the
-//   status lines that carry a line;
+//   lines that move no focus;
 // - InputGuards.cpp: input a screen reader makes twice, too fast or for
 //   itself (one act per gesture, modal boxes, the keypad, keys on X11), and
 //   the lines for input the game ignores;
@@ -58,10 +58,8 @@ struct TLastPress {
 // input guards'.
 struct TLayerState {
     TAnnouncementSink sink = nullptr;
-    // What assistive technology was last told has the focus (the board or a
-    // status line), and the status line used last.
-    QPointer<QObject> attention;
-    QPointer<QObject> lastLine;
+    // The status line of each kind used last.
+    std::array<QPointer<QObject>, 2> lastLine;
     // Set while a summary is about to replace what the cells would report.
     bool summaryFollows = false;
     std::vector<TCellBefore> noted;
@@ -107,17 +105,30 @@ QAccessibleInterface* MadeMark(QAccessibleInterface* cell, int k);
 
 // ---- The announcements (Announcements.cpp) ----------------------------------
 
-// One line of what just happened on a board, for a screen reader: a widget
-// in the window that is never shown, has no size, takes no input and is
-// named by the line. Hidden, it stays out of a screen reader's review of
-// the screen.
+// How a line reaches a screen reader. In place: said where the player is,
+// moving no focus, so its review stays where the player left it. As the
+// focus of a line: its review ends and starts again at the window's top;
+// for a change of the whole board, which the player reads again from the
+// top (a screen reader's review keeps the length of each text it read).
+enum class TSay { InPlace, AsFocus };
+
+// One line of what just happened on a board, for a screen reader that is
+// told of it as a notification shown (in place, before Qt 6.8) or as the
+// focus: a widget in the window (a notification in its status bar) that is
+// never shown, has no size, takes no input and is named by the line.
+// Hidden, it stays out of a screen reader's review of the screen.
 class TStatusLine : public QWidget {
   public:
-    explicit TStatusLine(QWidget* window) : QWidget(window) {
+    TStatusLine(QWidget* parent, TSay how) : QWidget(parent), how_(how) {
+        hide();
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 0, 0);
     }
+    TSay How() const { return how_; }
+
+  private:
+    TSay how_;
 };
 
 // An event to assistive technology, or to the sink that stands in for it.
@@ -125,7 +136,7 @@ void Announce(QAccessibleEvent& event);
 bool ScreenReaderListens();
 // Says a line after the event that caused it has been handled, so that it
 // follows whatever that event announced.
-void SayLater(TSudokuPuzzle* board, const QString& text);
+void SayLater(TSudokuPuzzle* board, const QString& text, TSay how);
 // The board's hook: notes the cell as it is now.
 void CellAboutToChange(TSudokuCell* cell);
 

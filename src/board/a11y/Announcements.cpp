@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How changes reach assistive technology: each cell's change as the events
-// Qt's bridge carries, and one line at a time as the focus of a status line.
+// Qt's bridge carries, and one line at a time that moves no focus.
 #include "AccessibleLayer.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QStatusBar>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -14,42 +15,78 @@
 namespace a11y {
 namespace {
 
-void AttendTo(QObject* object) {
-    Layer().attention = object;
-    QAccessibleEvent event(object, QAccessible::Focus);
-    Announce(event);
-}
-
-// A screen reader speaks the object that reports the focus, and of other
-// objects' changes drops most (Orca: all 81 cell changes after a new game,
-// as a deluge). Qt's AT-SPI bridge (6.4) sends a name or description change
-// without its text, so even the focused object's changes go unheard. So
-// each line goes out as the focus of a status line that does not have it:
-// the window keeps three, taking turns. With no line (nothing selected) the
-// board itself reports the focus. Only the accessible focus moves: the
-// keyboard focus stays where it is, and no state claims it.
-void SetBoardStatus(TSudokuPuzzle* board, const QString& text) {
-    if (text.isEmpty()) {
-        if (Layer().attention != board) AttendTo(board);
-        return;
-    }
-    // In the window, not in the board: a screen reader takes whatever is in
-    // a table for one of its cells.
-    QWidget* window = board->window();
+// The next in turn of a holder's three lines of a kind, named by text. A
+// screen reader reads the name when it gets to the line's event, and one
+// that lags behind may still be at the last one or two; it also ignores a
+// focus that it already has.
+TStatusLine* NextLine(QWidget* holder, TSay how, const QString& text) {
     // (findChildren would match any widget: the class has no meta-object.)
     QList<TStatusLine*> lines;
-    for (QObject* child : window->children())
-        if (auto* line = dynamic_cast<TStatusLine*>(child)) lines.append(line);
+    for (QObject* child : holder->children())
+        if (auto* line = dynamic_cast<TStatusLine*>(child); line && line->How() == how)
+            lines.append(line);
     while (lines.size() < 3)
-        lines.append(new TStatusLine(window));
-    // The next in turn: a screen reader that lags behind may still be at the
-    // last one or two.
-    QPointer<QObject>& lastLine = Layer().lastLine;
+        lines.append(new TStatusLine(holder, how));
+    QPointer<QObject>& lastLine = Layer().lastLine[how == TSay::InPlace ? 0 : 1];
     const qsizetype last = lines.indexOf(static_cast<TStatusLine*>(lastLine.data()));
     TStatusLine* line = lines[(last + 1) % lines.size()];
     lastLine = line;
     line->setAccessibleName(text);
-    AttendTo(line);
+    return line;
+}
+
+// A screen reader speaks the object that reports the focus, and of other
+// objects' changes drops most (Orca: all 81 cell changes after a new game,
+// as a deluge). But a focus that moves also ends its flat review, which then
+// starts again where the new focus is (the window's top for an object off
+// the screen), and so each line would cost a player the way back to the
+// board. So a line in place goes out the way screen readers speak without
+// moving their focus: as an announcement where Qt has it (6.8), else as a
+// notification shown in the status bar (Orca speaks one as it is shown, with
+// no role name inside a status bar). A line as the focus is a filler's that
+// gets the focus; only the accessible focus moves, the keyboard focus stays.
+// Lines are outside the board: a screen reader takes whatever is in a table
+// for one of its cells.
+void SayLine(TSudokuPuzzle* board, const QString& text, TSay how) {
+    QWidget* window = board->window();
+    if (how == TSay::AsFocus) {
+        QAccessibleEvent event(NextLine(window, how, text), QAccessible::Focus);
+        Announce(event);
+        return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // From the window: Orca (48) drops an announcement that comes within
+    // 0.1 s of another from the same program, unless it comes from a window
+    // (or the focus, or a notification); a cell's line and its digit's come
+    // closer than that when keys are tapped fast.
+    QAccessibleAnnouncementEvent event(window, text);
+    // The answer to the player's own step, as a focus would be: at once.
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+    Announce(event);
+#else
+    QWidget* holder = window->findChild<QStatusBar*>();
+    QAccessibleEvent event(NextLine(holder ? holder : window, how, text), QAccessible::ObjectShow);
+    Announce(event);
+#endif
+}
+
+// With no line (nothing selected) the line is the board's own name.
+void SetBoardStatus(TSudokuPuzzle* board, const QString& text) {
+    if (!text.isEmpty()) {
+        SayLine(board, text, TSay::InPlace);
+    } else if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(board)) {
+        SayLine(board, a->text(QAccessible::Name), TSay::InPlace);
+    }
+}
+
+// Says text in place of what the noted cell changes would say.
+void Say(TSudokuPuzzle* board, const QString& text, TSay how) {
+    if (!board || !ScreenReaderListens()) return;
+    // The cells' own changes first; the line says it all for them.
+    Layer().summaryFollows = true;
+    FlushCellAnnouncements();
+    Layer().summaryFollows = false;
+    SayLine(board, text, how);
 }
 
 const TSudokuCell* SelectedCell(const TSudokuPuzzle& board) {
@@ -72,13 +109,13 @@ bool ScreenReaderListens() {
     return Layer().sink || QAccessible::isActive();
 }
 
-void SayLater(TSudokuPuzzle* board, const QString& text) {
+void SayLater(TSudokuPuzzle* board, const QString& text, TSay how) {
     if (text.isEmpty() || !ScreenReaderListens()) return;
     QPointer<TSudokuPuzzle> target(board);
     QMetaObject::invokeMethod(
         qApp,
-        [target, text] {
-            if (target) AnnounceToScreenReader(target, text);
+        [target, text, how] {
+            if (target) Say(target, text, how);
         },
         Qt::QueuedConnection);
 }
@@ -181,10 +218,5 @@ void FlushCellAnnouncements() {
 }
 
 void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text) {
-    if (!board || !ScreenReaderListens()) return;
-    // The cells' own changes first; the summary says it all for them.
-    Layer().summaryFollows = true;
-    FlushCellAnnouncements();
-    Layer().summaryFollows = false;
-    SetBoardStatus(board, text);
+    Say(board, text, TSay::AsFocus);
 }

@@ -104,7 +104,7 @@ class TInputWatcher : public QObject {
         case QEvent::WindowActivate:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
                 if (TSudokuPuzzle* board = BoardIn(static_cast<QWidget*>(watched)))
-                    SayLater(board, BoardIntroduction(*board));
+                    SayLater(board, BoardIntroduction(*board), TSay::AsFocus);
             return false;
         default:
             return false;
@@ -132,7 +132,7 @@ class TInputWatcher : public QObject {
             if (auto* board = dynamic_cast<TSudokuPuzzle*>(cell->parentWidget())) {
                 const QPoint at = event->position().toPoint();
                 if (PtInRect(cell->MarkRect(0), TPoint{at.x(), at.y()})) layer.clearing = cell;
-                SayLater(board, IgnoredPressText(*cell, at.x(), at.y()));
+                SayLater(board, IgnoredPressText(*cell, at.x(), at.y()), TSay::InPlace);
             }
         return false;
     }
@@ -162,7 +162,8 @@ class TInputWatcher : public QObject {
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
         const QString text = key->text();
         if (text.size() != 1 || text[0] < u'0' || text[0] > u'9') return;
-        if (TSudokuPuzzle* board = BoardIn(w->window())) SayLater(board, IgnoredDigitText(*board));
+        if (TSudokuPuzzle* board = BoardIn(w->window()))
+            SayLater(board, IgnoredDigitText(*board), TSay::InPlace);
     }
 };
 

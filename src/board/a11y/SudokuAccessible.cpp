@@ -16,13 +16,7 @@ void InstallSudokuAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(a11y::SudokuFactory);
         TSudokuCell::SetAboutToChangeHook(a11y::CellAboutToChange);
-        // A screen reader follows the keyboard focus when it moves; the
-        // board reports the focus again at its next change.
-        if (qApp) {
-            QObject::connect(qApp, &QApplication::focusChanged,
-                             [] { a11y::Layer().attention = nullptr; });
-            a11y::InstallInputGuards();
-        }
+        if (qApp) a11y::InstallInputGuards();
         return true;
     }();
     (void)installed;

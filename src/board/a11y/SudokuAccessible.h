@@ -43,9 +43,10 @@ void FlushCellAnnouncements();
 
 // Has a screen reader say text once, in place of what the cell changes noted
 // so far would say: one short summary rather than 81 cell changes, which
-// screen readers drop as a deluge. The text goes out the way the selected
-// cell's line does (see Announcements.cpp). Does nothing while no
-// assistive technology listens.
+// screen readers drop as a deluge. The text goes out as the focus of a
+// hidden line, which restarts a screen reader's review at the window's top,
+// where the player reads the changed board again (see Announcements.cpp).
+// Does nothing while no assistive technology listens.
 void AnnounceToScreenReader(TSudokuPuzzle* board, const QString& text);
 // The summaries: a new game at level 1..3 with its count of givens, and the
 // solution shown after giving up.
