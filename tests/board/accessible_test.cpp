@@ -304,7 +304,9 @@ TEST_F(AccessibleTest, TheScreenReaderIsToldEachStepAsOneLine) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
             // Orca drops an announcement close behind another unless it
             // comes from a window.
-            if (s.type == QAccessible::Announcement) EXPECT_EQ(s.object, &host.window);
+            if (s.type == QAccessible::Announcement) {
+                EXPECT_EQ(s.object, &host.window);
+            }
 #endif
             if (!s.line.isEmpty()) lines << s.line;
         }
