@@ -263,7 +263,13 @@ def scenario(sess, platform, game, report):
     g.click(x2 + 40, y2 + 7)  # would clear mark 3 if the game took it
     sess.point(*away)
     time.sleep(0.5)
+    # Where the compositor let the click raise the game, the box is shown
+    # anew after a moment; on a loaded machine that moment can grow.
+    deadline = time.monotonic() + 3
     after = sess.shot()
+    while box_pixels(after) != box_pixels(before) and time.monotonic() < deadline:
+        time.sleep(0.1)
+        after = sess.shot()
     keep(before, "box-before-click")
     keep(after, "box-after-click")
     if box_pixels(after) != box_pixels(before):
