@@ -37,7 +37,7 @@ TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], const TState& start
 // (from start, Start's state of grid), unless one of the completions known
 // so far (at first the `knownCount` in known) shows there is one. True with
 // the completion in out; false when the grid has none (out is not written).
-bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
-                            const std::uint8_t (*known)[81], int knownCount, std::uint8_t out[81]);
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
+                            int knownCount, std::uint8_t out[81]);
 
 } // namespace engine::detail

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An exact test that learns, for the walk (internal/in_order.h): is there a
+// completion of a grid with the walk's guesses so far and one more digit?
+//
+// The counter's search backtracks in order, so a dead end confined to one
+// corner of a sparse grid is found again under every choice made elsewhere:
+// that is what made the walk's tests slow. Here each dead end is analysed
+// down to the few placements that cause it, kept as a clause, and the search
+// jumps back to where that clause first bites. Every clause follows from the
+// grid and the facts added so far, and facts are only ever added, so what one
+// test learns holds for all the later tests of the same grid.
+//
+// The formula: one variable per (cell, digit). Each cell has a digit and each
+// digit has a place in each row, column and box (324 constraints, each a mask
+// of the places still open); at most one is true in each, which a true
+// variable enforces directly on its cell's other digits and its peers' same
+// digit. Decisions take the cell with the most conflicts behind it and
+// try the digit it had in the last completion found, so that a test that
+// holds mostly repairs that completion.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine::detail {
+
+class TLearner {
+  public:
+    // The grid's givens (81 cells, 0 empty) as facts; false when they already
+    // meet a dead end by singles (a repeated digit, say): then no test holds.
+    bool Load(const std::uint8_t grid[81]);
+
+    // Facts from here on: the cell holds the digit (a guess the walk made),
+    // or does not.
+    void Require(int cell, int digit) { AddFact(2 * (9 * cell + digit - 1)); }
+    void Exclude(int cell, int digit) { AddFact(2 * (9 * cell + digit - 1) + 1); }
+
+    // Whether a completion of the facts with digit in cell exists (cell -1:
+    // any completion), written to out when there is. Decisions follow
+    // `hint`, a completion of the facts before (or null: the last found).
+    bool Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]);
+
+    // Conflicts met over all tests since Load, for the benchmarks.
+    std::int64_t conflicts = 0;
+
+  private:
+    // Literals: 2 * variable for "true", + 1 for "false". A variable's
+    // reason: kDecision, a learned clause's offset in FClauses (>= 0), the
+    // true variable u that ruled it out (kByPeer - u), or the constraint c
+    // it was the last open place of (kByUnit - c).
+    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000;
+
+    struct TConflict {
+        int reason = kDecision; // kDecision: none
+        int var = 0;            // with kByPeer: the other true variable
+    };
+
+    void AddFact(int lit);
+    void Assign(int lit, int reason);
+    TConflict Propagate();
+    void Backtrack(int level);
+    // 1UIP analysis of the conflict into FLearned; the level to jump back to.
+    int Analyse(TConflict conflict);
+    void Learn();
+    int Decide();
+    void Bump(int var);
+    void HeapUp(int i);
+    void HeapDown(int i);
+    void HeapInsert(int var);
+
+    int Value(int lit) const { // 1 true, 0 false, -1 open
+        const int v = FValue[lit >> 1];
+        return v < 0 ? v : v ^ (lit & 1);
+    }
+    int Level() const { return static_cast<int>(FLevelStart.size()); }
+
+    std::int8_t FValue[729];
+    std::uint8_t FSeen[729];
+    int FLevelOf[729], FReason[729];
+    std::uint16_t FOpen[324]; // by constraint: its places not yet false
+    int FTrail[729], FTrailSize = 0, FQueue = 0;
+    std::vector<int> FLevelStart; // trail size at each decision
+    std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
+    bool FDead = false;           // the facts alone meet a dead end
+
+    // Learned clauses, each [size, next0, next1, literals...], the first two
+    // literals watched; FWatch[lit] heads the list of clauses watching lit,
+    // linked through next0 / next1.
+    std::vector<int> FClauses;
+    int FWatch[1458];
+    std::vector<int> FLearned;
+
+    double FActivity[729], FBump = 1;
+    int FHeap[729], FHeapAt[729], FHeapSize = 0; // max-heap of variables by activity
+};
+
+} // namespace engine::detail

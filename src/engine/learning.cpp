@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The exact test that learns (internal/learning.h).
+
+#include "learning.h"
+
+#include <bit>
+#include <cstring>
+
+namespace engine::detail {
+
+namespace {
+
+// Variable 9 * cell + digit - 1. Constraint c < 81: cell c has a digit (bit:
+// the digit); 81 + 9 * row + d, 162 + 9 * col + d, 243 + 9 * box + d: digit
+// d + 1 has a place in that row (bit: the column), column (bit: the row) or
+// box (bit: the place within the box).
+struct TTables {
+    std::uint16_t unitOf[729][4]; // the variable's four constraints
+    std::uint8_t bitIn[729][4];   // and its bit in each
+    std::uint16_t member[324][9]; // a constraint's variables by bit
+    std::uint16_t rival[729][28]; // what the variable being true makes false
+};
+
+constexpr TTables MakeTables() {
+    TTables t{};
+    for (int v = 0; v < 729; ++v) {
+        const int cell = v / 9, d = v % 9, row = cell / 9, col = cell % 9;
+        const int box = row / 3 * 3 + col / 3, inBox = row % 3 * 3 + col % 3;
+        const int units[4] = {cell, 81 + 9 * row + d, 162 + 9 * col + d, 243 + 9 * box + d};
+        const int bits[4] = {d, col, row, inBox};
+        for (int k = 0; k < 4; ++k) {
+            t.unitOf[v][k] = static_cast<std::uint16_t>(units[k]);
+            t.bitIn[v][k] = static_cast<std::uint8_t>(bits[k]);
+            t.member[units[k]][bits[k]] = static_cast<std::uint16_t>(v);
+        }
+        int n = 0;
+        for (int e = 0; e < 9; ++e)
+            if (e != d) t.rival[v][n++] = static_cast<std::uint16_t>(9 * cell + e);
+        for (int j = 0; j < 81; ++j)
+            if (j != cell && (j / 9 == row || j % 9 == col || (j / 27 * 3 + j % 9 / 3) == box))
+                t.rival[v][n++] = static_cast<std::uint16_t>(9 * j + d);
+    }
+    return t;
+}
+constexpr TTables kTables = MakeTables();
+
+// The literal of v that is false now.
+inline int FalseLiteral(const std::int8_t value[729], int v) {
+    return 2 * v + value[v];
+}
+
+// Conflicts before a test starts again from its facts, and the growth of
+// that budget; and the learned clauses' room before they are dropped (they
+// follow from the facts, so dropping them loses only time).
+constexpr int kFirstRestart = 50;
+constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
+
+} // namespace
+
+bool TLearner::Load(const std::uint8_t grid[81]) {
+    std::memset(FValue, -1, sizeof FValue);
+    std::memset(FSeen, 0, sizeof FSeen);
+    std::memset(FDigit, 0, sizeof FDigit);
+    for (std::uint16_t& open : FOpen)
+        open = 0x1FF;
+    std::memset(FWatch, -1, sizeof FWatch);
+    FClauses.clear();
+    FLevelStart.clear();
+    FTrailSize = FQueue = 0;
+    FDead = false;
+    conflicts = 0;
+    FBump = 1;
+    for (int v = 0; v < 729; ++v) {
+        FActivity[v] = 0;
+        FHeap[v] = FHeapAt[v] = v;
+    }
+    FHeapSize = 729;
+    for (int i = 0; i < 81; ++i)
+        if (grid[i] >= 1 && grid[i] <= 9) {
+            const int lit = 2 * (9 * i + grid[i] - 1);
+            if (Value(lit) == 0) return !(FDead = true);
+            if (Value(lit) < 0) Assign(lit, kDecision);
+        }
+    FDead = Propagate().reason != kDecision;
+    return !FDead;
+}
+
+void TLearner::AddFact(int lit) {
+    Backtrack(0);
+    if (FDead || Value(lit) == 1) return;
+    if (Value(lit) == 0) {
+        FDead = true;
+        return;
+    }
+    Assign(lit, kDecision);
+    FDead = Propagate().reason != kDecision;
+}
+
+void TLearner::Assign(int lit, int reason) {
+    const int v = lit >> 1;
+    FValue[v] = static_cast<std::int8_t>(~lit & 1);
+    FLevelOf[v] = Level();
+    FReason[v] = reason;
+    FTrail[FTrailSize++] = lit;
+    if (lit & 1)
+        for (int k = 0; k < 4; ++k)
+            FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~(1u << kTables.bitIn[v][k]));
+}
+
+TLearner::TConflict TLearner::Propagate() {
+    while (FQueue < FTrailSize) {
+        const int lit = FTrail[FQueue++], v = lit >> 1;
+        if (!(lit & 1)) {
+            // True: at most one in each of its constraints.
+            for (const std::uint16_t r : kTables.rival[v]) {
+                if (FValue[r] == 1) return {kByPeer - v, r};
+                if (FValue[r] < 0) Assign(2 * r + 1, kByPeer - v);
+            }
+        } else {
+            // False: a constraint left with one open place puts it there.
+            for (int k = 0; k < 4; ++k) {
+                const int c = kTables.unitOf[v][k];
+                const std::uint16_t open = FOpen[c];
+                if (!open) return {kByUnit - c, 0};
+                if (!(open & (open - 1))) {
+                    const int u = kTables.member[c][std::countr_zero(open)];
+                    if (FValue[u] < 0) Assign(2 * u, kByUnit - c);
+                }
+            }
+        }
+        // The learned clauses watching the literal that just became false
+        // find another literal to watch, or make their other watch true.
+        const int falseLit = lit ^ 1;
+        int* link = &FWatch[falseLit];
+        while (*link >= 0) {
+            const int at = *link;
+            int* clause = &FClauses[static_cast<std::size_t>(at)];
+            int* lits = clause + 3;
+            if (lits[0] == falseLit) {
+                std::swap(lits[0], lits[1]);
+                std::swap(clause[1], clause[2]);
+            }
+            if (Value(lits[0]) == 1) {
+                link = &clause[2];
+                continue;
+            }
+            bool moved = false;
+            for (int k = 2; k < clause[0]; ++k)
+                if (Value(lits[k]) != 0) {
+                    std::swap(lits[1], lits[k]);
+                    *link = clause[2];
+                    clause[2] = FWatch[lits[1]];
+                    FWatch[lits[1]] = at;
+                    moved = true;
+                    break;
+                }
+            if (moved) continue;
+            link = &clause[2];
+            if (Value(lits[0]) == 0) return {at, 0};
+            Assign(lits[0], at);
+        }
+    }
+    return {};
+}
+
+void TLearner::Backtrack(int level) {
+    if (Level() <= level) return;
+    const int start = FLevelStart[static_cast<std::size_t>(level)];
+    for (int i = FTrailSize - 1; i >= start; --i) {
+        const int lit = FTrail[i], v = lit >> 1;
+        if (lit & 1)
+            for (int k = 0; k < 4; ++k)
+                FOpen[kTables.unitOf[v][k]] |= static_cast<std::uint16_t>(1u << kTables.bitIn[v][k]);
+        else
+            FDigit[v / 9] = static_cast<std::uint8_t>(v % 9 + 1);
+        FValue[v] = -1;
+        if (FHeapAt[v] < 0) HeapInsert(v);
+    }
+    FTrailSize = FQueue = start;
+    FLevelStart.resize(static_cast<std::size_t>(level));
+}
+
+int TLearner::Analyse(TConflict conflict) {
+    FLearned.clear();
+    FLearned.push_back(0); // the asserting literal, once known
+    int paths = 0;
+    const auto visit = [&](int x) {
+        if (FSeen[x] || FLevelOf[x] == 0) return;
+        FSeen[x] = 1;
+        Bump(x);
+        if (FLevelOf[x] == Level())
+            ++paths;
+        else
+            FLearned.push_back(FalseLiteral(FValue, x));
+    };
+    // The variables of a reason's clause other than skip.
+    const auto visitReason = [&](int reason, int skip) {
+        if (reason >= 0) {
+            const int* clause = &FClauses[static_cast<std::size_t>(reason)];
+            for (int k = 0; k < clause[0]; ++k)
+                if (clause[3 + k] >> 1 != skip) visit(clause[3 + k] >> 1);
+        } else if (reason > kByUnit) {
+            visit(kByPeer - reason);
+        } else {
+            for (const std::uint16_t x : kTables.member[kByUnit - reason])
+                if (x != skip) visit(x);
+        }
+    };
+    visitReason(conflict.reason, -1);
+    if (conflict.reason <= kByPeer && conflict.reason > kByUnit) visit(conflict.var);
+
+    int p = 0;
+    for (int i = FTrailSize - 1;; --i) {
+        p = FTrail[i] >> 1;
+        if (!FSeen[p]) continue;
+        FSeen[p] = 0;
+        if (--paths == 0) break;
+        visitReason(FReason[p], p);
+    }
+    FLearned[0] = FalseLiteral(FValue, p);
+
+    int back = 0;
+    for (std::size_t k = 1; k < FLearned.size(); ++k) {
+        const int x = FLearned[k] >> 1;
+        FSeen[x] = 0;
+        if (FLevelOf[x] > back) {
+            back = FLevelOf[x];
+            std::swap(FLearned[1], FLearned[k]);
+        }
+    }
+    return back;
+}
+
+void TLearner::Learn() {
+    const int first = FLearned[0];
+    if (FLearned.size() == 1) { // a fact from here on
+        Assign(first, kDecision);
+        return;
+    }
+    const int at = static_cast<int>(FClauses.size());
+    FClauses.push_back(static_cast<int>(FLearned.size()));
+    FClauses.push_back(FWatch[first]);
+    FClauses.push_back(FWatch[FLearned[1]]);
+    FClauses.insert(FClauses.end(), FLearned.begin(), FLearned.end());
+    FWatch[first] = FWatch[FLearned[1]] = at;
+    Assign(first, at);
+}
+
+bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]) {
+    if (FDead) return false;
+    Backtrack(0);
+    if (FClauses.size() > kMostClauseWords) { // only reasons at level 0 may point there
+        FClauses.clear();
+        std::memset(FWatch, -1, sizeof FWatch);
+    }
+    if (hint) std::memcpy(FDigit, hint, 81);
+    const int assumed = cell < 0 ? -1 : 2 * (9 * cell + digit - 1);
+    int sinceRestart = 0, restart = kFirstRestart;
+    for (;;) {
+        const TConflict conflict = Propagate();
+        if (conflict.reason != kDecision) {
+            ++conflicts;
+            if (Level() == 0) return !(FDead = true);
+            const int back = Analyse(conflict);
+            Backtrack(back);
+            Learn();
+            FBump *= 1 / 0.95;
+            ++sinceRestart;
+            continue;
+        }
+        if (sinceRestart >= restart) {
+            Backtrack(0);
+            sinceRestart = 0;
+            restart += restart / 2;
+            continue;
+        }
+        int lit = -1;
+        if (assumed >= 0 && Level() == 0 && Value(assumed) != 1) {
+            if (Value(assumed) == 0) return false; // learned: not with this digit
+            lit = assumed;
+        } else {
+            lit = Decide();
+        }
+        if (lit < 0) {
+            for (int v = 0; v < 729; ++v)
+                if (FValue[v] == 1) out[v / 9] = static_cast<std::uint8_t>(v % 9 + 1);
+            return true;
+        }
+        FLevelStart.push_back(FTrailSize);
+        Assign(lit, kDecision);
+    }
+}
+
+int TLearner::Decide() {
+    while (FHeapSize > 0) {
+        const int v = FHeap[0];
+        FHeap[0] = FHeap[--FHeapSize];
+        FHeapAt[FHeap[0]] = 0;
+        FHeapAt[v] = -1;
+        if (FHeapSize > 0) HeapDown(0);
+        if (FValue[v] >= 0) continue;
+        // The busiest open cell, with the digit it had last if that is open.
+        const int cell = v / 9, d = FDigit[cell];
+        if (d && v != 9 * cell + d - 1 && FValue[9 * cell + d - 1] < 0) {
+            HeapInsert(v);
+            return 2 * (9 * cell + d - 1);
+        }
+        return 2 * v;
+    }
+    return -1;
+}
+
+void TLearner::Bump(int var) {
+    if ((FActivity[var] += FBump) > 1e100) {
+        for (double& a : FActivity)
+            a *= 1e-100;
+        FBump *= 1e-100;
+    }
+    if (FHeapAt[var] >= 0) HeapUp(FHeapAt[var]);
+}
+
+void TLearner::HeapUp(int i) {
+    const int v = FHeap[i];
+    while (i > 0) {
+        const int parent = (i - 1) / 2;
+        if (FActivity[FHeap[parent]] >= FActivity[v]) break;
+        FHeap[i] = FHeap[parent];
+        FHeapAt[FHeap[i]] = i;
+        i = parent;
+    }
+    FHeap[i] = v;
+    FHeapAt[v] = i;
+}
+
+void TLearner::HeapDown(int i) {
+    const int v = FHeap[i];
+    for (;;) {
+        int child = 2 * i + 1;
+        if (child >= FHeapSize) break;
+        if (child + 1 < FHeapSize && FActivity[FHeap[child + 1]] > FActivity[FHeap[child]])
+            ++child;
+        if (FActivity[FHeap[child]] <= FActivity[v]) break;
+        FHeap[i] = FHeap[child];
+        FHeapAt[FHeap[i]] = i;
+        i = child;
+    }
+    FHeap[i] = v;
+    FHeapAt[v] = i;
+}
+
+void TLearner::HeapInsert(int var) {
+    FHeap[FHeapSize] = var;
+    FHeapAt[var] = FHeapSize;
+    HeapUp(FHeapSize++);
+}
+
+} // namespace engine::detail
