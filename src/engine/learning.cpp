@@ -3,6 +3,8 @@
 
 #include "learning.h"
 
+#include "cells.h"
+
 #include <bit>
 #include <cstring>
 
@@ -18,7 +20,7 @@ struct TTables {
     std::uint16_t unitOf[729][4]; // the variable's four constraints
     std::uint8_t bitIn[729][4];   // and its bit in each
     std::uint16_t member[324][9]; // a constraint's variables by bit
-    std::uint16_t rival[729][28]; // what the variable being true makes false
+    std::uint64_t peers[81][2];   // each cell's peers as bits of two words
 };
 
 constexpr TTables MakeTables() {
@@ -33,12 +35,10 @@ constexpr TTables MakeTables() {
             t.bitIn[v][k] = static_cast<std::uint8_t>(bits[k]);
             t.member[units[k]][bits[k]] = static_cast<std::uint16_t>(v);
         }
-        int n = 0;
-        for (int e = 0; e < 9; ++e)
-            if (e != d) t.rival[v][n++] = static_cast<std::uint16_t>(9 * cell + e);
-        for (int j = 0; j < 81; ++j)
-            if (j != cell && (j / 9 == row || j % 9 == col || (j / 27 * 3 + j % 9 / 3) == box))
-                t.rival[v][n++] = static_cast<std::uint16_t>(9 * j + d);
+        if (d == 0)
+            for (int j = 0; j < 81; ++j)
+                if (j != cell && (j / 9 == row || j % 9 == col || (j / 27 * 3 + j % 9 / 3) == box))
+                    t.peers[cell][j >> 6] |= std::uint64_t{1} << (j & 63);
     }
     return t;
 }
@@ -70,11 +70,12 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     FDead = false;
     conflicts = 0;
     FBump = 1;
-    for (int v = 0; v < 729; ++v) {
-        FActivity[v] = 0;
-        FHeap[v] = FHeapAt[v] = v;
+    for (auto& cells : FNotFalse) {
+        cells[0] = ~std::uint64_t{0};
+        cells[1] = (std::uint64_t{1} << 17) - 1;
     }
-    FHeapSize = 729;
+    for (double& a : FActivity)
+        a = 0;
     for (int i = 0; i < 81; ++i)
         if (grid[i] >= 1 && grid[i] <= 9) {
             const int lit = 2 * (9 * i + grid[i] - 1);
@@ -102,20 +103,32 @@ void TLearner::Assign(int lit, int reason) {
     FLevelOf[v] = Level();
     FReason[v] = reason;
     FTrail[FTrailSize++] = lit;
-    if (lit & 1)
+    if (lit & 1) {
         for (int k = 0; k < 4; ++k)
             FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~(1u << kTables.bitIn[v][k]));
+        FNotFalse[v % 9][v / 9 >> 6] &= ~(std::uint64_t{1} << (v / 9 & 63));
+    }
 }
 
 TLearner::TConflict TLearner::Propagate() {
     while (FQueue < FTrailSize) {
         const int lit = FTrail[FQueue++], v = lit >> 1;
         if (!(lit & 1)) {
-            // True: at most one in each of its constraints.
-            for (const std::uint16_t r : kTables.rival[v]) {
+            // True: the cell's other digits and the digit in its peers are
+            // false; of those not false yet, one that is true is a conflict.
+            const int cell = v / 9, d = v % 9;
+            for (unsigned others = FOpen[cell] & ~(1u << d); others; others &= others - 1) {
+                const int r = 9 * cell + std::countr_zero(others);
                 if (FValue[r] == 1) return {kByPeer - v, r};
-                if (FValue[r] < 0) Assign(2 * r + 1, kByPeer - v);
+                Assign(2 * r + 1, kByPeer - v);
             }
+            for (int k = 0; k < 2; ++k)
+                for (std::uint64_t peers = FNotFalse[d][k] & kTables.peers[cell][k]; peers;
+                     peers &= peers - 1) {
+                    const int r = 9 * (64 * k + std::countr_zero(peers)) + d;
+                    if (FValue[r] == 1) return {kByPeer - v, r};
+                    Assign(2 * r + 1, kByPeer - v);
+                }
         } else {
             // False: a constraint left with one open place puts it there.
             for (int k = 0; k < 4; ++k) {
@@ -168,13 +181,14 @@ void TLearner::Backtrack(int level) {
     const int start = FLevelStart[static_cast<std::size_t>(level)];
     for (int i = FTrailSize - 1; i >= start; --i) {
         const int lit = FTrail[i], v = lit >> 1;
-        if (lit & 1)
+        if (lit & 1) {
             for (int k = 0; k < 4; ++k)
                 FOpen[kTables.unitOf[v][k]] |= static_cast<std::uint16_t>(1u << kTables.bitIn[v][k]);
-        else
+            FNotFalse[v % 9][v / 9 >> 6] |= std::uint64_t{1} << (v / 9 & 63);
+        } else {
             FDigit[v / 9] = static_cast<std::uint8_t>(v % 9 + 1);
+        }
         FValue[v] = -1;
-        if (FHeapAt[v] < 0) HeapInsert(v);
     }
     FTrailSize = FQueue = start;
     FLevelStart.resize(static_cast<std::size_t>(level));
@@ -187,7 +201,6 @@ int TLearner::Analyse(TConflict conflict) {
     const auto visit = [&](int x) {
         if (FSeen[x] || FLevelOf[x] == 0) return;
         FSeen[x] = 1;
-        Bump(x);
         if (FLevelOf[x] == Level())
             ++paths;
         else
@@ -264,6 +277,9 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             const int back = Analyse(conflict);
             Backtrack(back);
             Learn();
+            // The cells of the clause: what the conflict came down to.
+            for (const int lit : FLearned)
+                Bump(lit >> 1);
             FBump *= 1 / 0.95;
             ++sinceRestart;
             continue;
@@ -292,66 +308,31 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
 }
 
 int TLearner::Decide() {
-    while (FHeapSize > 0) {
-        const int v = FHeap[0];
-        FHeap[0] = FHeap[--FHeapSize];
-        FHeapAt[FHeap[0]] = 0;
-        FHeapAt[v] = -1;
-        if (FHeapSize > 0) HeapDown(0);
-        if (FValue[v] >= 0) continue;
-        // The busiest open cell, with the digit it had last if that is open.
-        const int cell = v / 9, d = FDigit[cell];
-        if (d && v != 9 * cell + d - 1 && FValue[9 * cell + d - 1] < 0) {
-            HeapInsert(v);
-            return 2 * (9 * cell + d - 1);
+    // The open cell (two places or more left: one left is filled) with the
+    // most conflicts behind it, of those the one with the fewest digits left
+    // (before any conflict, much as SolveGrid would guess), and the digit it
+    // had last if that is open.
+    int cell = -1;
+    double top = -1;
+    for (int c = 0; c < 81; ++c)
+        if ((FOpen[c] & (FOpen[c] - 1)) &&
+            (FActivity[c] > top ||
+             (FActivity[c] == top && Ones(FOpen[c]) < Ones(FOpen[cell])))) {
+            top = FActivity[c];
+            cell = c;
         }
-        return 2 * v;
-    }
-    return -1;
+    if (cell < 0) return -1;
+    const int d = FDigit[cell];
+    if (d && (FOpen[cell] >> (d - 1) & 1u)) return 2 * (9 * cell + d - 1);
+    return 2 * (9 * cell + std::countr_zero(FOpen[cell]));
 }
 
 void TLearner::Bump(int var) {
-    if ((FActivity[var] += FBump) > 1e100) {
+    if ((FActivity[var / 9] += FBump) > 1e100) {
         for (double& a : FActivity)
             a *= 1e-100;
         FBump *= 1e-100;
     }
-    if (FHeapAt[var] >= 0) HeapUp(FHeapAt[var]);
-}
-
-void TLearner::HeapUp(int i) {
-    const int v = FHeap[i];
-    while (i > 0) {
-        const int parent = (i - 1) / 2;
-        if (FActivity[FHeap[parent]] >= FActivity[v]) break;
-        FHeap[i] = FHeap[parent];
-        FHeapAt[FHeap[i]] = i;
-        i = parent;
-    }
-    FHeap[i] = v;
-    FHeapAt[v] = i;
-}
-
-void TLearner::HeapDown(int i) {
-    const int v = FHeap[i];
-    for (;;) {
-        int child = 2 * i + 1;
-        if (child >= FHeapSize) break;
-        if (child + 1 < FHeapSize && FActivity[FHeap[child + 1]] > FActivity[FHeap[child]])
-            ++child;
-        if (FActivity[FHeap[child]] <= FActivity[v]) break;
-        FHeap[i] = FHeap[child];
-        FHeapAt[FHeap[i]] = i;
-        i = child;
-    }
-    FHeap[i] = v;
-    FHeapAt[v] = i;
-}
-
-void TLearner::HeapInsert(int var) {
-    FHeap[FHeapSize] = var;
-    FHeapAt[var] = FHeapSize;
-    HeapUp(FHeapSize++);
 }
 
 } // namespace engine::detail

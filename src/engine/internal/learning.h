@@ -64,9 +64,6 @@ class TLearner {
     void Learn();
     int Decide();
     void Bump(int var);
-    void HeapUp(int i);
-    void HeapDown(int i);
-    void HeapInsert(int var);
 
     int Value(int lit) const { // 1 true, 0 false, -1 open
         const int v = FValue[lit >> 1];
@@ -77,7 +74,8 @@ class TLearner {
     std::int8_t FValue[729];
     std::uint8_t FSeen[729];
     int FLevelOf[729], FReason[729];
-    std::uint16_t FOpen[324]; // by constraint: its places not yet false
+    std::uint16_t FOpen[324];         // by constraint: its places not yet false
+    std::uint64_t FNotFalse[9][2];    // by digit - 1: the cells where it is not false
     int FTrail[729], FTrailSize = 0, FQueue = 0;
     std::vector<int> FLevelStart; // trail size at each decision
     std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
@@ -90,8 +88,7 @@ class TLearner {
     int FWatch[1458];
     std::vector<int> FLearned;
 
-    double FActivity[729], FBump = 1;
-    int FHeap[729], FHeapAt[729], FHeapSize = 0; // max-heap of variables by activity
+    double FActivity[81], FBump = 1; // by cell: how often it took part in a conflict
 };
 
 } // namespace engine::detail
