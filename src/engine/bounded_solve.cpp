@@ -20,13 +20,11 @@ namespace {
 
 using detail::TState;
 
-// What the stages share: the grid, the counter's state after its givens
-// (worked out once, by the first stage), and the completions the count found.
+// What the stages share: the grid and the counter's state after its givens
+// (worked out once, by the first stage).
 struct TLadderGrid {
     std::uint8_t* cells = nullptr; // the grid; its completion once one is found
     TState start;
-    std::uint8_t witnesses[2][81];
-    int witnessCount = 0;
 };
 
 // A stage's verdict: the grid's answer, or that it leaves the grid to the next.
@@ -87,24 +85,9 @@ TAnswer PrunedSearch(TLadderGrid& g) {
     return TAnswer::kOpen;
 }
 
-TAnswer Count(TLadderGrid& g) {
-    switch (detail::CountCompletions(g.start, g.witnesses[0], g.witnesses[1])) {
-    case detail::TCompletionCount::kOne:
-        return Completed(g, g.witnesses[0]);
-    case detail::TCompletionCount::kNone:
-        return TAnswer::kNoCompletion;
-    case detail::TCompletionCount::kMany:
-        g.witnessCount = 2;
-        break;
-    case detail::TCompletionCount::kUnknown: // not without a node limit
-        break;
-    }
-    return TAnswer::kOpen;
-}
-
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, g.witnesses, g.witnessCount, first))
+    if (!detail::FirstCompletionInOrder(g.cells, nullptr, 0, first))
         return TAnswer::kNoCompletion;
     return Completed(g, first);
 }
@@ -137,11 +120,6 @@ constexpr TStage kLadder[detail::kStages] = {
     // +112 % (puzzles with one completion alone would be 5-12 % faster on the
     // count).
     {"pruned search", PrunedSearch},
-    // The count up to two: one completion is the answer, none leaves the
-    // grid; two are the walk's first witnesses. Few grids get here (1 of the
-    // minimal puzzles, 1 of the slowest), but without it the slowest set takes
-    // 17 % longer.
-    {"count", Count},
     // SolveGrid's order with an exact test before each guess below a known
     // completion's digit: whatever is left (2 of the slowest, 1 puzzle less a
     // given, all of the tail set: 0.23 ms a grid there, 0.8 ms at worst).
@@ -165,7 +143,7 @@ void SolveGridBounded(TGrid& grid) {
 namespace detail {
 
 const char* const kStageNames[kStages] = {kLadder[0].name, kLadder[1].name, kLadder[2].name,
-                                          kLadder[3].name, kLadder[4].name};
+                                          kLadder[3].name};
 
 TLadderRun RunLadder(std::uint8_t cells[81], unsigned skipped) {
     TLadderGrid g; // the state and the witnesses are written before they are read
