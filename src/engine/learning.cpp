@@ -295,32 +295,46 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             if (Value(assumed) == 0) return false; // learned: not with this digit
             lit = assumed;
         } else {
+            // Where every open cell can still take the hint's digit, the
+            // filled cells and the hint's digits elsewhere are a completion:
+            // no need to place them one by one.
+            if (hint && Completes(hint, out)) return true;
             lit = Decide();
         }
-        if (lit < 0) {
-            for (int v = 0; v < 729; ++v)
-                if (FValue[v] == 1) out[v / 9] = static_cast<std::uint8_t>(v % 9 + 1);
-            return true;
-        }
+        if (lit < 0) return Completes(nullptr, out);
         FLevelStart.push_back(FTrailSize);
         Assign(lit, kDecision);
     }
 }
 
-int TLearner::Decide() {
-    // The open cell (two places or more left: one left is filled) with the
+bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
+    for (int c = 0; c < 81; ++c) {
+        const unsigned open = FOpen[c];
+        if (!(open & (open - 1))) { // filled: a true digit rules out the others
+            out[c] = static_cast<std::uint8_t>(std::countr_zero(open) + 1);
+        } else {
+            if (!hint || !(open >> (hint[c] - 1) & 1u)) return false;
+            out[c] = hint[c];
+        }
+    }
+    return true;
+}
+
+int TLearner::Decide() const {
+    // An open cell (two digits or more left: with one it is filled) with the
     // most conflicts behind it, of those the one with the fewest digits left
     // (before any conflict, much as SolveGrid would guess), and the digit it
     // had last if that is open.
     int cell = -1;
     double top = -1;
-    for (int c = 0; c < 81; ++c)
-        if ((FOpen[c] & (FOpen[c] - 1)) &&
-            (FActivity[c] > top ||
-             (FActivity[c] == top && Ones(FOpen[c]) < Ones(FOpen[cell])))) {
+    for (int c = 0; c < 81; ++c) {
+        const unsigned open = FOpen[c];
+        if (!(open & (open - 1))) continue;
+        if (FActivity[c] > top || (FActivity[c] == top && Ones(open) < Ones(FOpen[cell]))) {
             top = FActivity[c];
             cell = c;
         }
+    }
     if (cell < 0) return -1;
     const int d = FDigit[cell];
     if (d && (FOpen[cell] >> (d - 1) & 1u)) return 2 * (9 * cell + d - 1);

@@ -36,8 +36,9 @@ class TLearner {
     void Exclude(int cell, int digit) { AddFact(2 * (9 * cell + digit - 1) + 1); }
 
     // Whether a completion of the facts with digit in cell exists (cell -1:
-    // any completion), written to out when there is. Decisions follow
-    // `hint`, a completion of the facts before (or null: the last found).
+    // any completion), written to out when there is. `hint`, when given, is
+    // a completion of the grid (of the facts before, at best): decisions
+    // follow it, and the test ends as soon as it completes what is placed.
     bool Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]);
 
     // Conflicts met over all tests since Load, for the benchmarks.
@@ -62,7 +63,10 @@ class TLearner {
     // 1UIP analysis of the conflict into FLearned; the level to jump back to.
     int Analyse(TConflict conflict);
     void Learn();
-    int Decide();
+    int Decide() const;
+    // Whether every open cell can still take the hint's digit (with no hint:
+    // whether none is open); the completion they make into out if so.
+    bool Completes(const std::uint8_t* hint, std::uint8_t out[81]) const;
     void Bump(int var);
 
     int Value(int lit) const { // 1 true, 0 false, -1 open
