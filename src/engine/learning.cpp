@@ -61,6 +61,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     std::memset(FValue, -1, sizeof FValue);
     std::memset(FSeen, 0, sizeof FSeen);
     std::memset(FDigit, 0, sizeof FDigit);
+    std::memset(FSatisfied, 0, sizeof FSatisfied);
     for (std::uint16_t& open : FOpen)
         open = 0x1FF;
     std::memset(FWatch, -1, sizeof FWatch);
@@ -97,7 +98,7 @@ void TLearner::AddFact(int lit) {
     FDead = Propagate().reason != kDecision;
 }
 
-void TLearner::Assign(int lit, int reason) {
+inline void TLearner::Assign(int lit, int reason) {
     const int v = lit >> 1;
     FValue[v] = static_cast<std::int8_t>(~lit & 1);
     FLevelOf[v] = Level();
@@ -107,6 +108,9 @@ void TLearner::Assign(int lit, int reason) {
         for (int k = 0; k < 4; ++k)
             FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~(1u << kTables.bitIn[v][k]));
         FNotFalse[v % 9][v / 9 >> 6] &= ~(std::uint64_t{1} << (v / 9 & 63));
+    } else {
+        for (int k = 0; k < 4; ++k)
+            FSatisfied[kTables.unitOf[v][k]] = 1;
     }
 }
 
@@ -133,6 +137,7 @@ TLearner::TConflict TLearner::Propagate() {
             // False: a constraint left with one open place puts it there.
             for (int k = 0; k < 4; ++k) {
                 const int c = kTables.unitOf[v][k];
+                if (FSatisfied[c]) continue;
                 const std::uint16_t open = FOpen[c];
                 if (!open) return {kByUnit - c, 0};
                 if (!(open & (open - 1))) {
@@ -186,6 +191,8 @@ void TLearner::Backtrack(int level) {
                 FOpen[kTables.unitOf[v][k]] |= static_cast<std::uint16_t>(1u << kTables.bitIn[v][k]);
             FNotFalse[v % 9][v / 9 >> 6] |= std::uint64_t{1} << (v / 9 & 63);
         } else {
+            for (int k = 0; k < 4; ++k)
+                FSatisfied[kTables.unitOf[v][k]] = 0;
             FDigit[v / 9] = static_cast<std::uint8_t>(v % 9 + 1);
         }
         FValue[v] = -1;
@@ -325,13 +332,15 @@ int TLearner::Decide() const {
     // most conflicts behind it, of those the one with the fewest digits left
     // (before any conflict, much as SolveGrid would guess), and the digit it
     // had last if that is open.
-    int cell = -1;
+    int cell = -1, fewest = 10;
     double top = -1;
     for (int c = 0; c < 81; ++c) {
         const unsigned open = FOpen[c];
-        if (!(open & (open - 1))) continue;
-        if (FActivity[c] > top || (FActivity[c] == top && Ones(open) < Ones(FOpen[cell]))) {
+        if (!(open & (open - 1)) || FActivity[c] < top) continue;
+        const int n = kDigitCounts[open << 1];
+        if (FActivity[c] > top || n < fewest) {
             top = FActivity[c];
+            fewest = n;
             cell = c;
         }
     }
