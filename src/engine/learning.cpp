@@ -18,7 +18,8 @@ namespace {
 // box (bit: the place within the box).
 struct TTables {
     std::uint16_t unitOf[729][4]; // the variable's four constraints
-    std::uint8_t bitIn[729][4];   // and its bit in each
+    std::uint16_t bitIn[729][4];  // and its bit in each, as a mask
+    std::uint8_t cellOf[729], digitOf[729]; // cell and digit - 1
     std::uint16_t member[324][9]; // a constraint's variables by bit
     std::uint64_t peers[81][2];   // each cell's peers as bits of two words
 };
@@ -29,10 +30,12 @@ constexpr TTables MakeTables() {
         const int cell = v / 9, d = v % 9, row = cell / 9, col = cell % 9;
         const int box = row / 3 * 3 + col / 3, inBox = row % 3 * 3 + col % 3;
         const int units[4] = {cell, 81 + 9 * row + d, 162 + 9 * col + d, 243 + 9 * box + d};
+        t.cellOf[v] = static_cast<std::uint8_t>(cell);
+        t.digitOf[v] = static_cast<std::uint8_t>(d);
         const int bits[4] = {d, col, row, inBox};
         for (int k = 0; k < 4; ++k) {
             t.unitOf[v][k] = static_cast<std::uint16_t>(units[k]);
-            t.bitIn[v][k] = static_cast<std::uint8_t>(bits[k]);
+            t.bitIn[v][k] = static_cast<std::uint16_t>(1u << bits[k]);
             t.member[units[k]][bits[k]] = static_cast<std::uint16_t>(v);
         }
         if (d == 0)
@@ -106,8 +109,9 @@ inline void TLearner::Assign(int lit, int reason) {
     FTrail[FTrailSize++] = lit;
     if (lit & 1) {
         for (int k = 0; k < 4; ++k)
-            FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~(1u << kTables.bitIn[v][k]));
-        FNotFalse[v % 9][v / 9 >> 6] &= ~(std::uint64_t{1} << (v / 9 & 63));
+            FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
+        const int cell = kTables.cellOf[v];
+        FNotFalse[kTables.digitOf[v]][cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
     } else {
         for (int k = 0; k < 4; ++k)
             FSatisfied[kTables.unitOf[v][k]] = 1;
@@ -120,7 +124,7 @@ TLearner::TConflict TLearner::Propagate() {
         if (!(lit & 1)) {
             // True: the cell's other digits and the digit in its peers are
             // false; of those not false yet, one that is true is a conflict.
-            const int cell = v / 9, d = v % 9;
+            const int cell = kTables.cellOf[v], d = kTables.digitOf[v];
             for (unsigned others = FOpen[cell] & ~(1u << d); others; others &= others - 1) {
                 const int r = 9 * cell + std::countr_zero(others);
                 if (FValue[r] == 1) return {kByPeer - v, r};
@@ -188,12 +192,13 @@ void TLearner::Backtrack(int level) {
         const int lit = FTrail[i], v = lit >> 1;
         if (lit & 1) {
             for (int k = 0; k < 4; ++k)
-                FOpen[kTables.unitOf[v][k]] |= static_cast<std::uint16_t>(1u << kTables.bitIn[v][k]);
-            FNotFalse[v % 9][v / 9 >> 6] |= std::uint64_t{1} << (v / 9 & 63);
+                FOpen[kTables.unitOf[v][k]] |= kTables.bitIn[v][k];
+            const int cell = kTables.cellOf[v];
+            FNotFalse[kTables.digitOf[v]][cell >> 6] |= std::uint64_t{1} << (cell & 63);
         } else {
             for (int k = 0; k < 4; ++k)
                 FSatisfied[kTables.unitOf[v][k]] = 0;
-            FDigit[v / 9] = static_cast<std::uint8_t>(v % 9 + 1);
+            FDigit[kTables.cellOf[v]] = static_cast<std::uint8_t>(kTables.digitOf[v] + 1);
         }
         FValue[v] = -1;
     }
