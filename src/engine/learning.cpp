@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <cstring>
+#include <cstdlib>
+#include <algorithm>
 
 namespace engine::detail {
 
@@ -22,6 +24,7 @@ struct TTables {
     std::uint8_t cellOf[729], digitOf[729]; // cell and digit - 1
     std::uint16_t member[324][9]; // a constraint's variables by bit
     std::uint64_t peers[81][2];   // each cell's peers as bits of two words
+    std::uint32_t unitsOf[81];    // bit row, 9 + column, 18 + box
 };
 
 constexpr TTables MakeTables() {
@@ -38,6 +41,7 @@ constexpr TTables MakeTables() {
             t.bitIn[v][k] = static_cast<std::uint16_t>(1u << bits[k]);
             t.member[units[k]][bits[k]] = static_cast<std::uint16_t>(v);
         }
+        t.unitsOf[cell] = 1u << row | 1u << (9 + col) | 1u << (18 + box);
         if (d == 0)
             for (int j = 0; j < 81; ++j)
                 if (j != cell && (j / 9 == row || j % 9 == col || (j / 27 * 3 + j % 9 / 3) == box))
@@ -56,6 +60,9 @@ inline int FalseLiteral(const std::int8_t value[729], int v) {
 // that budget; and the learned clauses' room before they are dropped (they
 // follow from the facts, so dropping them loses only time).
 constexpr int kFirstRestart = 50;
+// Conflicts a test meets before it checks that every unit can still be
+// filled (XM to try other values).
+static const int kMatchAfter = getenv("XM") ? atoi(getenv("XM")) : 0;
 constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
 
 } // namespace
@@ -112,6 +119,7 @@ inline void TLearner::Assign(int lit, int reason) {
             FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
         const int cell = kTables.cellOf[v];
         FNotFalse[kTables.digitOf[v]][cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
+        FUnitsChanged |= kTables.unitsOf[cell];
     } else {
         for (int k = 0; k < 4; ++k)
             FSatisfied[kTables.unitOf[v][k]] = 1;
@@ -280,13 +288,28 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     }
     if (hint) std::memcpy(FDigit, hint, 81);
     const int assumed = cell < 0 ? -1 : 2 * (9 * cell + digit - 1);
+    FConflictsAtTest = conflicts;
     int sinceRestart = 0, restart = kFirstRestart;
     for (;;) {
-        const TConflict conflict = Propagate();
+        TConflict conflict = Propagate();
+        int hall = -1;
+        static const int xl = getenv("XL") ? atoi(getenv("XL")) : 1000;
+        if (conflict.reason == kDecision && conflicts - FConflictsAtTest >= kMatchAfter && Level() <= xl &&
+            (hall = UnitsCannotBeFilled()) >= 0) {
+            // Analysed from the level where it first held.
+            int top = 0;
+            const int* clause = &FClauses[static_cast<std::size_t>(hall)];
+            for (int k = 0; k < clause[0]; ++k)
+                top = std::max(top, FLevelOf[clause[3 + k] >> 1]);
+            if (top == 0) return !(FDead = true);
+            Backtrack(top);
+            conflict = {hall, 0};
+        }
         if (conflict.reason != kDecision) {
             ++conflicts;
             if (Level() == 0) return !(FDead = true);
             const int back = Analyse(conflict);
+            if (hall >= 0) FClauses.resize(static_cast<std::size_t>(hall));
             Backtrack(back);
             Learn();
             // The cells of the clause: what the conflict came down to.
@@ -330,6 +353,50 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
         }
     }
     return true;
+}
+
+int TLearner::UnitsCannotBeFilled() {
+    for (std::uint32_t units = FUnitsChanged; units; units &= units - 1) {
+        const int u = std::countr_zero(units);
+        // Constraint of digit d in unit u: 81 + 9 * u + d (rows, columns and
+        // boxes follow one another there); bit p: the unit's p-th cell.
+        const int base = 81 + 9 * u;
+        std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        for (int k = 0; k < 9; ++k) {
+            std::uint16_t seen = 0;
+            const auto augment = [&](auto&& self, int d) -> bool {
+                for (unsigned cells = FOpen[base + d] & ~seen; cells; cells &= cells - 1) {
+                    const int p = std::countr_zero(cells);
+                    if (seen >> p & 1u) continue;
+                    seen = static_cast<std::uint16_t>(seen | 1u << p);
+                    if (owner[p] < 0 || self(self, owner[p])) {
+                        owner[p] = static_cast<std::int8_t>(d);
+                        return true;
+                    }
+                }
+                return false;
+            };
+            if (augment(augment, k)) continue;
+            // Digit k and the owners of the cells it reached fit only in
+            // those cells, one fewer than they are: one of them must go to a
+            // cell outside, and each such place is false now.
+            std::uint16_t digits = static_cast<std::uint16_t>(1u << k);
+            for (unsigned cells = seen; cells; cells &= cells - 1)
+                digits = static_cast<std::uint16_t>(digits | 1u << owner[std::countr_zero(cells)]);
+            const int at = static_cast<int>(FClauses.size());
+            FClauses.push_back(0);
+            FClauses.push_back(-1);
+            FClauses.push_back(-1);
+            for (unsigned ds = digits; ds; ds &= ds - 1)
+                for (unsigned out = 0x1FFu & ~seen; out; out &= out - 1)
+                    FClauses.push_back(
+                        2 * kTables.member[base + std::countr_zero(ds)][std::countr_zero(out)]);
+            FClauses[static_cast<std::size_t>(at)] = static_cast<int>(FClauses.size()) - at - 3;
+            return at;
+        }
+    }
+    FUnitsChanged = 0;
+    return -1;
 }
 
 int TLearner::Decide() const {

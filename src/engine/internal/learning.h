@@ -43,6 +43,8 @@ class TLearner {
 
     // Conflicts met over all tests since Load, for the benchmarks.
     std::int64_t conflicts = 0;
+    std::int64_t FConflictsAtTest = 0;
+    std::uint32_t FUnitsChanged = (1u << 27) - 1; // units whose places fell since last checked
 
   private:
     // Literals: 2 * variable for "true", + 1 for "false". A variable's
@@ -64,6 +66,10 @@ class TLearner {
     int Analyse(TConflict conflict);
     void Learn();
     int Decide() const;
+    // Where some digits of a row, column or box have fewer cells left than
+    // there are digits, the clause that says so, all of it false now, at the
+    // end of FClauses; its offset, or -1 where every unit can still be filled.
+    int UnitsCannotBeFilled();
     // Whether every open cell can still take the hint's digit (with no hint:
     // whether none is open); the completion they make into out if so.
     bool Completes(const std::uint8_t* hint, std::uint8_t out[81]) const;
