@@ -6,9 +6,8 @@
 #include "cells.h"
 
 #include <bit>
-#include <cstring>
-#include <cstdlib>
 #include <algorithm>
+#include <cstring>
 
 namespace engine::detail {
 
@@ -60,9 +59,12 @@ inline int FalseLiteral(const std::int8_t value[729], int v) {
 // that budget; and the learned clauses' room before they are dropped (they
 // follow from the facts, so dropping them loses only time).
 constexpr int kFirstRestart = 50;
-// Conflicts a test meets before it checks that every unit can still be
-// filled (XM to try other values).
-static const int kMatchAfter = getenv("XM") ? atoi(getenv("XM")) : 0;
+// Conflicts a test meets before it also checks, before each decision, that
+// every row, column and box can still take all its digits: a satisfiable test
+// mostly repairs the last completion without a conflict and need not pay for
+// it, while a dead one is often dead by exactly that (a few digits with fewer
+// cells than they are), which the clauses learn only slowly.
+constexpr int kMatchAfter = 8;
 constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
 
 } // namespace
@@ -293,8 +295,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     for (;;) {
         TConflict conflict = Propagate();
         int hall = -1;
-        static const int xl = getenv("XL") ? atoi(getenv("XL")) : 1000;
-        if (conflict.reason == kDecision && conflicts - FConflictsAtTest >= kMatchAfter && Level() <= xl &&
+        if (conflict.reason == kDecision && conflicts - FConflictsAtTest >= kMatchAfter &&
             (hall = UnitsCannotBeFilled()) >= 0) {
             // Analysed from the level where it first held.
             int top = 0;
