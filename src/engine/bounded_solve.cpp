@@ -87,8 +87,7 @@ TAnswer PrunedSearch(TLadderGrid& g) {
 
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, nullptr, 0, first))
-        return TAnswer::kNoCompletion;
+    if (!detail::FirstCompletionInOrder(g.cells, nullptr, 0, first)) return TAnswer::kNoCompletion;
     return Completed(g, first);
 }
 
