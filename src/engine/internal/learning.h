@@ -14,9 +14,13 @@
 // digit has a place in each row, column and box (324 constraints, each a mask
 // of the places still open); at most one is true in each, which a true
 // variable enforces directly on its cell's other digits and its peers' same
-// digit. Decisions take the cell with the most conflicts behind it and
-// try the digit it had in the last completion found, so that a test that
-// holds mostly repairs that completion.
+// digit. Decisions take the cell with the most conflicts behind it and try
+// the digit it had in the hint, a completion found before, so that a test
+// that holds mostly repairs that completion; before any conflict they take
+// the cell with the fewest digits left and its lowest, much as SolveGrid
+// does, so that a first completion tends to be the walk's answer and leaves
+// it few tests to make. A search that meets many conflicts starts again from
+// the facts, keeping what it learned.
 #pragma once
 
 #include <cstdint>
