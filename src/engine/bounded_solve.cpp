@@ -3,8 +3,8 @@
 // SolveGridBounded: SolveGrid's answer in bounded time, for the engine tool,
 // as one ladder of searches, cheapest first, each answering what it can and
 // leaving the rest to the next. All of them reach the completion SolveGrid
-// reaches first, or find that there is none (in_order.h, counter.h), so
-// where a grid is answered changes only the time it takes.
+// reaches first, or find that there is none (in_order.h), so where a grid is
+// answered changes only the time it takes.
 
 #include "bounded_solve.h"
 #include "cells.h"
@@ -41,7 +41,7 @@ constexpr std::int64_t kPlainGuesses = 60;
 // SolveGrid's search pruned by the counter's propagation is given this many
 // propagations: real puzzles, with one completion or a few, need a handful;
 // past it are grids with dead ends that the propagation does not see at
-// once, where the exact tests of the walk cost less.
+// once, where the walk's exact tests cost less.
 constexpr std::int64_t kPropagations = 40;
 
 // Real puzzles leave few boxes without a given: the propagation at every
@@ -87,19 +87,22 @@ TAnswer PrunedSearch(TLadderGrid& g) {
 
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, nullptr, 0, first))
-        return TAnswer::kNoCompletion;
+    if (!detail::FirstCompletionInOrder(g.cells, nullptr, 0, first)) return TAnswer::kNoCompletion;
     return Completed(g, first);
 }
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
 // a given, 2,000 sparse, the 18 slowest, the 32 of the tail) and on 5,000
-// seeded grids and 2,000 qqwing expert puzzles; and its gain, how much slower the set that needs it
-// most gets without it (mean in-process time per grid; engine-solve-times
-// --stages measures both). The start and the walk are not optional: the
-// start's state is what the later stages search from, and the walk answers
-// whatever is left.
+// seeded grids and 3,000 of the tool's own puzzles; and its gain, how much
+// slower the set that needs it most gets without it (mean in-process time
+// per grid; engine-solve-times --stages measures both). The start and the
+// walk are not optional: the start's state is what the searches after it
+// start from, and the walk answers whatever is left. A count of the
+// completions up to two before the walk no longer pays: it answered 2 of the
+// saved sets' 8,050 grids, and the walk finds its own first completion in
+// less time than the count took (the tail set 126 -> 52 us a grid without
+// it).
 struct TStage {
     const char* name;
     TAnswer (*run)(TLadderGrid&);
@@ -107,22 +110,22 @@ struct TStage {
 constexpr TStage kLadder[detail::kStages] = {
     // The givens and the propagation from them: a dead end (no completion;
     // every repeated digit) or a full grid (the only completion). Answers 52 %
-    // of the minimal puzzles and 32 % of the sparse grids.
+    // of the minimal puzzles, 57 % of the tool's and 32 % of the sparse grids.
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 72 % longer, the sparse set 113 %.
+    // the seeded grids take 73 % longer, the sparse set 48 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
-    // propagation meets no dead end, 40 propagations: the puzzles, 100 % of
-    // those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
-    // Without it: puzzles less a given +115 %, the slowest +164 %, sparse
-    // +112 % (puzzles with one completion alone would be 5-12 % faster on the
-    // count).
+    // propagation meets no dead end, 40 propagations: the other puzzles, 100 %
+    // of those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
+    // Without it: minimal puzzles +208 %, those less a given +256 %, the
+    // slowest +124 %, sparse +80 %.
     {"pruned search", PrunedSearch},
-    // SolveGrid's order with an exact test before each guess below a known
-    // completion's digit: whatever is left (2 of the slowest, 1 puzzle less a
-    // given, all of the tail set: 0.23 ms a grid there, 0.8 ms at worst).
+    // SolveGrid's order with an exact test, one that learns, before each
+    // guess below a known completion's digit: whatever is left (3 of the
+    // slowest, 1 minimal puzzle, 1 less a given, all of the tail set: 48 us a
+    // grid there, 0.2 ms at worst).
     {"walk", Walk},
 };
 

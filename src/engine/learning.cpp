@@ -18,12 +18,12 @@ namespace {
 // d + 1 has a place in that row (bit: the column), column (bit: the row) or
 // box (bit: the place within the box).
 struct TTables {
-    std::uint16_t unitOf[729][4]; // the variable's four constraints
-    std::uint16_t bitIn[729][4];  // and its bit in each, as a mask
+    std::uint16_t unitOf[729][4];           // the variable's four constraints
+    std::uint16_t bitIn[729][4];            // and its bit in each, as a mask
     std::uint8_t cellOf[729], digitOf[729]; // cell and digit - 1
-    std::uint16_t member[324][9]; // a constraint's variables by bit
-    std::uint64_t peers[81][2];   // each cell's peers as bits of two words
-    std::uint32_t unitsOf[81];    // bit row, 9 + column, 18 + box
+    std::uint16_t member[324][9];           // a constraint's variables by bit
+    std::uint64_t peers[81][2];             // each cell's peers as bits of two words
+    std::uint32_t unitsOf[81];              // bit row, 9 + column, 18 + box
 };
 
 constexpr TTables MakeTables() {

@@ -216,7 +216,7 @@ TEST(SolveGridBounded, GivesSolveGridsAnswerOnMadePuzzles) {
 // (which is how the benchmark weighs them), and the stage that answers is
 // one that ran. Seeded grids, minimal puzzles and those less a given, and
 // sparse grids with and without a completion: every stage answers some, the
-// count and the walk mostly where the searches before them are left out.
+// walk mostly where the searches before it are left out.
 TEST(SolveGridBounded, EveryStageGivesTheLaddersAnswer) {
     using engine::detail::kStages;
     engine::TFixedRandom seeding(41);

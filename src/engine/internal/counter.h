@@ -2,8 +2,10 @@
 // The completion counter: an exact search over where each digit may still go,
 // with naked and hidden singles and locked candidates at every node. The
 // tool's solve starts from its state after the givens (Start) and hands that
-// state to the count and to the searches in SolveGrid's order
-// (internal/in_order.h), which propagate it at their guesses.
+// state to the searches in SolveGrid's order (internal/in_order.h), which
+// propagate it at their guesses. The count itself (CountCompletions) is what
+// the benchmarks classify grids by and what the tests hold the other exact
+// searches to; the tool's walk has an exact test of its own (learning.h).
 //
 // The counter fills naked singles (a cell with one candidate left) and hidden
 // singles (a digit with one place left in a row, column or box), and takes
@@ -17,8 +19,7 @@
 // its budget starts again another way, from a probed state (FindCompletions).
 //
 // Where a grid has exactly one completion, every exact method finds that
-// one, so it is also the one SolveGrid reaches first: that is what lets the
-// tool answer such grids, and those with none, from the count.
+// one, so it is also the one SolveGrid reaches first.
 #pragma once
 
 #include <cstdint>

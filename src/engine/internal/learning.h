@@ -14,9 +14,13 @@
 // digit has a place in each row, column and box (324 constraints, each a mask
 // of the places still open); at most one is true in each, which a true
 // variable enforces directly on its cell's other digits and its peers' same
-// digit. Decisions take the cell with the most conflicts behind it and
-// try the digit it had in the last completion found, so that a test that
-// holds mostly repairs that completion.
+// digit. Decisions take the cell with the most conflicts behind it and try
+// the digit it had in the hint, a completion found before, so that a test
+// that holds mostly repairs that completion; before any conflict they take
+// the cell with the fewest digits left and its lowest, much as SolveGrid
+// does, so that a first completion tends to be the walk's answer and leaves
+// it few tests to make. A search that meets many conflicts starts again from
+// the facts, keeping what it learned.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +41,8 @@ class TLearner {
 
     // Whether a completion of the facts with digit in cell exists (cell -1:
     // any completion), written to out when there is. `hint`, when given, is
-    // a completion of the grid (of the facts before, at best): decisions
-    // follow it, and the test ends as soon as it completes what is placed.
+    // a solved grid, best a completion of the facts before: decisions follow
+    // it, and the test ends as soon as its digits complete what is placed.
     bool Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]);
 
     // Conflicts met over all tests since Load, for the benchmarks.
@@ -84,9 +88,9 @@ class TLearner {
     std::int8_t FValue[729];
     std::uint8_t FSeen[729];
     int FLevelOf[729], FReason[729];
-    std::uint16_t FOpen[324];         // by constraint: its places not yet false
-    std::uint64_t FNotFalse[9][2];    // by digit - 1: the cells where it is not false
-    std::uint8_t FSatisfied[324];     // by constraint: whether a place is true
+    std::uint16_t FOpen[324];      // by constraint: its places not yet false
+    std::uint64_t FNotFalse[9][2]; // by digit - 1: the cells where it is not false
+    std::uint8_t FSatisfied[324];  // by constraint: whether a place is true
     int FTrail[729], FTrailSize = 0, FQueue = 0;
     std::vector<int> FLevelStart; // trail size at each decision
     std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
