@@ -5,8 +5,8 @@
 
 #include "cells.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace engine::detail {
@@ -87,6 +87,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
         cells[0] = ~std::uint64_t{0};
         cells[1] = (std::uint64_t{1} << 17) - 1;
     }
+    FFilled[0] = FFilled[1] = 0;
     for (double& a : FActivity)
         a = 0;
     for (int i = 0; i < 81; ++i)
@@ -125,6 +126,8 @@ inline void TLearner::Assign(int lit, int reason) {
     } else {
         for (int k = 0; k < 4; ++k)
             FSatisfied[kTables.unitOf[v][k]] = 1;
+        const int cell = kTables.cellOf[v];
+        FFilled[cell >> 6] |= std::uint64_t{1} << (cell & 63);
     }
 }
 
@@ -208,7 +211,9 @@ void TLearner::Backtrack(int level) {
         } else {
             for (int k = 0; k < 4; ++k)
                 FSatisfied[kTables.unitOf[v][k]] = 0;
-            FDigit[kTables.cellOf[v]] = static_cast<std::uint8_t>(kTables.digitOf[v] + 1);
+            const int cell = kTables.cellOf[v];
+            FDigit[cell] = static_cast<std::uint8_t>(kTables.digitOf[v] + 1);
+            FFilled[cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
         }
         FValue[v] = -1;
     }
@@ -407,16 +412,19 @@ int TLearner::Decide() const {
     // had last if that is open.
     int cell = -1, fewest = 10;
     double top = -1;
-    for (int c = 0; c < 81; ++c) {
-        const unsigned open = FOpen[c];
-        if (!(open & (open - 1)) || FActivity[c] < top) continue;
-        const int n = kDigitCounts[open << 1];
-        if (FActivity[c] > top || n < fewest) {
-            top = FActivity[c];
-            fewest = n;
-            cell = c;
+    const std::uint64_t left[2] = {~FFilled[0], ~FFilled[1] & ((std::uint64_t{1} << 17) - 1)};
+    for (int k = 0; k < 2; ++k)
+        for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {
+            const int c = 64 * k + std::countr_zero(cells);
+            const unsigned open = FOpen[c];
+            if (!(open & (open - 1)) || FActivity[c] < top) continue;
+            const int n = kDigitCounts[open << 1];
+            if (FActivity[c] > top || n < fewest) {
+                top = FActivity[c];
+                fewest = n;
+                cell = c;
+            }
         }
-    }
     if (cell < 0) return -1;
     const int d = FDigit[cell];
     if (d && (FOpen[cell] >> (d - 1) & 1u)) return 2 * (9 * cell + d - 1);

@@ -90,6 +90,7 @@ class TLearner {
     int FLevelOf[729], FReason[729];
     std::uint16_t FOpen[324];      // by constraint: its places not yet false
     std::uint64_t FNotFalse[9][2]; // by digit - 1: the cells where it is not false
+    std::uint64_t FFilled[2];      // the cells with a true digit
     std::uint8_t FSatisfied[324];  // by constraint: whether a place is true
     int FTrail[729], FTrailSize = 0, FQueue = 0;
     std::vector<int> FLevelStart; // trail size at each decision
