@@ -369,6 +369,9 @@ int TLearner::UnitsCannotBeFilled() {
         const int base = 81 + 9 * u;
         std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
         for (int k = 0; k < 9; ++k) {
+            // A digit already in the unit holds its cell, which no other
+            // digit can take any more.
+            if (FSatisfied[base + k]) continue;
             std::uint16_t seen = 0;
             const auto augment = [&](auto&& self, int d) -> bool {
                 for (unsigned cells = FOpen[base + d] & ~seen; cells; cells &= cells - 1) {
