@@ -65,6 +65,9 @@ constexpr int kFirstRestart = 50;
 // it, while a dead one is often dead by exactly that (a few digits with fewer
 // cells than they are), which the clauses learn only slowly.
 constexpr int kMatchAfter = 8;
+// Conflicts a test meets before its decisions follow the conflicts rather
+// than SolveGrid's order (Decide).
+constexpr int kInOrderUntil = 2;
 constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
 
 } // namespace
@@ -409,13 +412,30 @@ int TLearner::UnitsCannotBeFilled() {
 }
 
 int TLearner::Decide() const {
-    // An open cell (two digits or more left: with one it is filled) with the
-    // most conflicts behind it, of those the one with the fewest digits left
-    // (before any conflict, much as SolveGrid would guess), and the digit it
-    // had last if that is open.
+    // Until the test has met a few conflicts, as SolveGrid guesses: the
+    // first cell with the fewest digits left, its lowest digit. The
+    // completion found so tends to hold SolveGrid's own digits further down
+    // the walk, which then needs no test there.
+    const std::uint64_t left[2] = {~FFilled[0], ~FFilled[1] & ((std::uint64_t{1} << 17) - 1)};
+    if (conflicts - FConflictsAtTest < kInOrderUntil) {
+        int cell = -1, fewest = 10;
+        for (int k = 0; k < 2 && fewest > 2; ++k)
+            for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {
+                const int c = 64 * k + std::countr_zero(cells);
+                const int n = kDigitCounts[FOpen[c] << 1];
+                if (n >= 2 && n < fewest) {
+                    fewest = n;
+                    cell = c;
+                    if (n == 2) break;
+                }
+            }
+        return cell < 0 ? -1 : 2 * (9 * cell + std::countr_zero(FOpen[cell]));
+    }
+    // Then an open cell (two digits or more left: with one it is filled)
+    // with the most conflicts behind it, of those the one with the fewest
+    // digits left, and the digit it had last if that is open.
     int cell = -1, fewest = 10;
     double top = -1;
-    const std::uint64_t left[2] = {~FFilled[0], ~FFilled[1] & ((std::uint64_t{1} << 17) - 1)};
     for (int k = 0; k < 2; ++k)
         for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {
             const int c = 64 * k + std::countr_zero(cells);

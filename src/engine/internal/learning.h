@@ -45,8 +45,9 @@ class TLearner {
     // it, and the test ends as soon as its digits complete what is placed.
     bool Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]);
 
-    // Conflicts met over all tests since Load, for the benchmarks.
-    std::int64_t conflicts = 0;
+    // Conflicts met and decisions taken over all tests since Load, for the
+    // benchmarks.
+    std::int64_t conflicts = 0, decisions = 0;
     std::int64_t FConflictsAtTest = 0;
     std::uint32_t FUnitsChanged = (1u << 27) - 1; // units whose places fell since last checked
 
