@@ -364,37 +364,52 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
     return true;
 }
 
+namespace {
+
+// Kuhn's augmenting path for digit k of a unit: a cell for it among where[k],
+// moving the digits that own cells on the way (owner: by cell, the digit
+// there or -1); seen collects the cells tried.
+bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k, std::uint16_t& seen) {
+    for (unsigned cells = where[k] & ~seen; cells; cells &= cells - 1) {
+        const int p = std::countr_zero(cells);
+        if (seen >> p & 1u) continue;
+        seen = static_cast<std::uint16_t>(seen | 1u << p);
+        if (owner[p] < 0 || Augment(where, owner, owner[p], seen)) {
+            owner[p] = static_cast<std::int8_t>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int TLearner::UnitsCannotBeFilled() {
     for (std::uint32_t units = FUnitsChanged; units; units &= units - 1) {
         const int u = std::countr_zero(units);
         // Constraint of digit d in unit u: 81 + 9 * u + d (rows, columns and
         // boxes follow one another there); bit p: the unit's p-th cell.
         const int base = 81 + 9 * u;
+        // A digit already in the unit holds its cell, which no other digit
+        // can take any more: only the others need a cell each.
+        std::uint16_t where[9];
+        int digit[9], n = 0;
+        for (int d = 0; d < 9; ++d)
+            if (!FSatisfied[base + d]) {
+                where[n] = FOpen[base + d];
+                digit[n++] = d;
+            }
         std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-        for (int k = 0; k < 9; ++k) {
-            // A digit already in the unit holds its cell, which no other
-            // digit can take any more.
-            if (FSatisfied[base + k]) continue;
+        for (int k = 0; k < n; ++k) {
             std::uint16_t seen = 0;
-            const auto augment = [&](auto&& self, int d) -> bool {
-                for (unsigned cells = FOpen[base + d] & ~seen; cells; cells &= cells - 1) {
-                    const int p = std::countr_zero(cells);
-                    if (seen >> p & 1u) continue;
-                    seen = static_cast<std::uint16_t>(seen | 1u << p);
-                    if (owner[p] < 0 || self(self, owner[p])) {
-                        owner[p] = static_cast<std::int8_t>(d);
-                        return true;
-                    }
-                }
-                return false;
-            };
-            if (augment(augment, k)) continue;
+            if (Augment(where, owner, k, seen)) continue;
             // Digit k and the owners of the cells it reached fit only in
             // those cells, one fewer than they are: one of them must go to a
             // cell outside, and each such place is false now.
-            std::uint16_t digits = static_cast<std::uint16_t>(1u << k);
+            std::uint16_t digits = static_cast<std::uint16_t>(1u << digit[k]);
             for (unsigned cells = seen; cells; cells &= cells - 1)
-                digits = static_cast<std::uint16_t>(digits | 1u << owner[std::countr_zero(cells)]);
+                digits = static_cast<std::uint16_t>(digits |
+                                                    1u << digit[owner[std::countr_zero(cells)]]);
             const int at = static_cast<int>(FClauses.size());
             FClauses.push_back(0);
             FClauses.push_back(-1);
