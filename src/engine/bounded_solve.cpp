@@ -25,6 +25,8 @@ using detail::TState;
 struct TLadderGrid {
     std::uint8_t* cells = nullptr; // the grid; its completion once one is found
     TState start;
+    std::uint8_t witnesses[2][81];
+    int witnessCount = 0;
 };
 
 // A stage's verdict: the grid's answer, or that it leaves the grid to the next.
@@ -43,6 +45,11 @@ constexpr std::int64_t kPlainGuesses = 60;
 // past it are grids with dead ends that the propagation does not see at
 // once, where the walk's exact tests cost less.
 constexpr std::int64_t kPropagations = 40;
+// The count up to two is given this many guesses: a puzzle the pruned search
+// left takes the counter a handful, and the walk, which learns its way to a
+// first completion, tens of microseconds (hard expert puzzles: 10 us against
+// 40).
+constexpr std::int64_t kCountGuesses = 16;
 
 // Real puzzles leave few boxes without a given: the propagation at every
 // guess pays there, and the plain search would mostly run out first.
@@ -85,9 +92,26 @@ TAnswer PrunedSearch(TLadderGrid& g) {
     return TAnswer::kOpen;
 }
 
+TAnswer Count(TLadderGrid& g) {
+    if (!LooksLikeAPuzzle(g.cells)) return TAnswer::kOpen;
+    switch (detail::CountCompletions(g.start, g.witnesses[0], g.witnesses[1], kCountGuesses)) {
+    case detail::TCompletionCount::kOne:
+        return Completed(g, g.witnesses[0]);
+    case detail::TCompletionCount::kNone:
+        return TAnswer::kNoCompletion;
+    case detail::TCompletionCount::kMany:
+        g.witnessCount = 2;
+        break;
+    case detail::TCompletionCount::kUnknown:
+        break;
+    }
+    return TAnswer::kOpen;
+}
+
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, nullptr, 0, first)) return TAnswer::kNoCompletion;
+    if (!detail::FirstCompletionInOrder(g.cells, g.witnesses, g.witnessCount, first))
+        return TAnswer::kNoCompletion;
     return Completed(g, first);
 }
 
@@ -98,11 +122,7 @@ TAnswer Walk(TLadderGrid& g) {
 // slower the set that needs it most gets without it (mean in-process time
 // per grid; engine-solve-times --stages measures both). The start and the
 // walk are not optional: the start's state is what the searches after it
-// start from, and the walk answers whatever is left. A count of the
-// completions up to two before the walk no longer pays: it answered 2 of the
-// saved sets' 8,050 grids, and the walk finds its own first completion in
-// less time than the count took (the tail set 126 -> 52 us a grid without
-// it).
+// start from, and the walk answers whatever is left.
 struct TStage {
     const char* name;
     TAnswer (*run)(TLadderGrid&);
@@ -122,6 +142,13 @@ constexpr TStage kLadder[detail::kStages] = {
     // Without it: minimal puzzles +208 %, those less a given +256 %, the
     // slowest +124 %, sparse +80 %.
     {"pruned search", PrunedSearch},
+    // The count up to two, 16 guesses, on puzzle-like grids: one completion
+    // is the answer, none leaves the grid, two are the walk's first
+    // witnesses. Few grids get here (1 of the slowest, 1 minimal puzzle, 5
+    // of 2,000 qqwing expert puzzles), but they are where the walk would
+    // spend longest: without it the slowest set takes 6 % longer and the
+    // worst expert puzzle 38 us instead of 10.
+    {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (3 of the
     // slowest, 1 minimal puzzle, 1 less a given, all of the tail set: 48 us a
@@ -146,7 +173,7 @@ void SolveGridBounded(TGrid& grid) {
 namespace detail {
 
 const char* const kStageNames[kStages] = {kLadder[0].name, kLadder[1].name, kLadder[2].name,
-                                          kLadder[3].name};
+                                          kLadder[3].name, kLadder[4].name};
 
 TLadderRun RunLadder(std::uint8_t cells[81], unsigned skipped) {
     TLadderGrid g; // the state and the witnesses are written before they are read

@@ -22,7 +22,7 @@ bool SolveCellsBounded(std::uint8_t cells[81]);
 // between the first and the last left out (bit k of `skipped` leaves out
 // stage k): the benchmark measures each stage's share and gain with it. The
 // answer is the same whatever is left out.
-inline constexpr int kStages = 4;
+inline constexpr int kStages = 5;
 extern const char* const kStageNames[kStages];
 struct TLadderRun {
     int stage;      // the stage that answered
