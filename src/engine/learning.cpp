@@ -59,12 +59,13 @@ inline int FalseLiteral(const std::int8_t value[729], int v) {
 // that budget; and the learned clauses' room before they are dropped (they
 // follow from the facts, so dropping them loses only time).
 constexpr int kFirstRestart = 50;
-// Conflicts a test meets before it also checks, before each decision, that
-// every row, column and box can still take all its digits: a satisfiable test
-// mostly repairs the last completion without a conflict and need not pay for
-// it, while a dead one is often dead by exactly that (a few digits with fewer
-// cells than they are), which the clauses learn only slowly.
-constexpr int kMatchAfter = 8;
+// Conflicts a test meets before it also checks, once after each conflict,
+// that every row, column and box can still take all its digits: a
+// satisfiable test mostly repairs the last completion without a conflict and
+// need not pay for it, while a dead one is often dead by exactly that (a few
+// digits with fewer cells than they are), which the clauses learn only
+// slowly.
+constexpr int kMatchAfter = 4;
 // Conflicts a test meets before its decisions follow the conflicts rather
 // than SolveGrid's order (Decide).
 constexpr int kInOrderUntil = 2;
@@ -299,12 +300,12 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     if (hint) std::memcpy(FDigit, hint, 81);
     const int assumed = cell < 0 ? -1 : 2 * (9 * cell + digit - 1);
     FConflictsAtTest = conflicts;
+    bool checkUnits = false;
     int sinceRestart = 0, restart = kFirstRestart;
     for (;;) {
         TConflict conflict = Propagate();
         int hall = -1;
-        if (conflict.reason == kDecision && conflicts - FConflictsAtTest >= kMatchAfter &&
-            (hall = UnitsCannotBeFilled()) >= 0) {
+        if (conflict.reason == kDecision && checkUnits && (hall = UnitsCannotBeFilled()) >= 0) {
             // Analysed from the level where it first held.
             int top = 0;
             const int* clause = &FClauses[static_cast<std::size_t>(hall)];
@@ -314,8 +315,10 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             Backtrack(top);
             conflict = {hall, 0};
         }
+        checkUnits = false;
         if (conflict.reason != kDecision) {
             ++conflicts;
+            checkUnits = conflicts - FConflictsAtTest >= kMatchAfter;
             if (Level() == 0) return !(FDead = true);
             const int back = Analyse(conflict);
             if (hall >= 0) FClauses.resize(static_cast<std::size_t>(hall));
