@@ -367,26 +367,6 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
     return true;
 }
 
-namespace {
-
-// Kuhn's augmenting path for digit k of a unit: a cell for it among where[k],
-// moving the digits that own cells on the way (owner: by cell, the digit
-// there or -1); seen collects the cells tried.
-bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k, std::uint16_t& seen) {
-    for (unsigned cells = where[k] & ~seen; cells; cells &= cells - 1) {
-        const int p = std::countr_zero(cells);
-        if (seen >> p & 1u) continue;
-        seen = static_cast<std::uint16_t>(seen | 1u << p);
-        if (owner[p] < 0 || Augment(where, owner, owner[p], seen)) {
-            owner[p] = static_cast<std::int8_t>(k);
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 int TLearner::UnitsCannotBeFilled() {
     for (std::uint32_t units = FUnitsChanged; units; units &= units - 1) {
         const int u = std::countr_zero(units);

@@ -118,9 +118,6 @@ struct TState {
     // own (augmenting paths, Kuhn's method).
     static bool Matches(const std::uint16_t where[9], int n);
 
-    static bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
-                        std::uint16_t& seen);
-
     // The cell to guess on, as band and position: of the empty cells with two
     // candidates the one that shares a unit with the most others like it (a
     // guess there settles the most), else the first with the fewest
