@@ -56,7 +56,28 @@ inline int FalseLiteral(const std::int8_t value[729], int v) {
 // that budget; and the learned clauses' room before they are dropped (they
 // follow from the facts, so dropping them loses only time).
 constexpr int kFirstRestart = 50;
+// Conflicts in a test before it checks after each one that every row, column
+// and box can still take its missing digits. A dead end of that kind (three
+// digits with two places between them, say) costs the clauses alone dozens
+// of conflicts to see, each time; a check at every step would cost the
+// quick tests more than it saves.
+constexpr std::int64_t kCheckUnitsAfter = 4;
 constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
+
+// Kuhn's augmenting path for digit k of a unit: where[k] its open places,
+// owner[p] the digit given place p so far; seen collects the places tried.
+bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k, std::uint16_t& seen) {
+    for (unsigned places = where[k] & ~seen; places; places &= places - 1) {
+        const int p = std::countr_zero(places);
+        if (seen >> p & 1u) continue;
+        seen = static_cast<std::uint16_t>(seen | 1u << p);
+        if (owner[p] < 0 || Augment(where, owner, owner[p], seen)) {
+            owner[p] = static_cast<std::int8_t>(k);
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -256,19 +277,29 @@ int TLearner::Analyse(TConflict conflict) {
     return back;
 }
 
-void TLearner::Learn() {
-    const int first = FLearned[0];
-    if (FLearned.size() == 1) { // a fact from here on
-        Assign(first, kDecision);
-        return;
-    }
+int TLearner::AddClause() {
     const int at = static_cast<int>(FClauses.size());
     FClauses.push_back(static_cast<int>(FLearned.size()));
-    FClauses.push_back(FWatch[first]);
+    FClauses.push_back(FWatch[FLearned[0]]);
     FClauses.push_back(FWatch[FLearned[1]]);
     FClauses.insert(FClauses.end(), FLearned.begin(), FLearned.end());
-    FWatch[first] = FWatch[FLearned[1]] = at;
-    Assign(first, at);
+    FWatch[FLearned[0]] = FWatch[FLearned[1]] = at;
+    return at;
+}
+
+bool TLearner::Resolve(TConflict conflict) {
+    ++conflicts;
+    if (Level() == 0) return !(FDead = true);
+    Backtrack(Analyse(conflict));
+    if (FLearned.size() == 1) // a fact from here on
+        Assign(FLearned[0], kDecision);
+    else
+        Assign(FLearned[0], AddClause());
+    // The cells of the clause: what the conflict came down to.
+    for (const int lit : FLearned)
+        Bump(lit >> 1);
+    FBump *= 1 / 0.95;
+    return true;
 }
 
 bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]) {
@@ -281,20 +312,29 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     if (hint) std::memcpy(FDigit, hint, 81);
     const int assumed = cell < 0 ? -1 : 2 * (9 * cell + digit - 1);
     int sinceRestart = 0, restart = kFirstRestart;
+    const std::int64_t conflictsBefore = conflicts;
+    bool checkUnits = false;
     for (;;) {
-        const TConflict conflict = Propagate();
-        if (conflict.reason != kDecision) {
-            ++conflicts;
-            if (Level() == 0) return !(FDead = true);
-            const int back = Analyse(conflict);
-            Backtrack(back);
-            Learn();
-            // The cells of the clause: what the conflict came down to.
-            for (const int lit : FLearned)
-                Bump(lit >> 1);
-            FBump *= 1 / 0.95;
+        if (const TConflict conflict = Propagate(); conflict.reason != kDecision) {
+            if (!Resolve(conflict)) return false;
             ++sinceRestart;
+            checkUnits = conflicts - conflictsBefore >= kCheckUnitsAfter;
             continue;
+        }
+        if (checkUnits) {
+            // Once after each conflict, with the search no longer quick.
+            checkUnits = false;
+            const TConflict unit = UnfillableUnit();
+            if (unit.reason == kUnfillable) {
+                if (!unit.var) return !(FDead = true); // the facts alone
+                continue;                              // a new fact
+            }
+            if (unit.reason != kDecision) {
+                if (!Resolve(unit)) return false;
+                ++sinceRestart;
+                checkUnits = true;
+                continue;
+            }
         }
         if (sinceRestart >= restart) {
             Backtrack(0);
@@ -330,6 +370,54 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
         }
     }
     return true;
+}
+
+TLearner::TConflict TLearner::UnfillableUnit() {
+    for (int unit = 0; unit < 27; ++unit) {
+        const int base = 81 + 9 * unit; // the unit's digits' constraints
+        std::uint16_t where[9];
+        int digit[9], n = 0;
+        for (int d = 0; d < 9; ++d)
+            if (!FSatisfied[base + d]) {
+                where[n] = FOpen[base + d];
+                digit[n++] = d;
+            }
+        std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+        for (int k = 0; k < n; ++k) {
+            std::uint16_t seen = 0;
+            if (Augment(where, owner, k, seen)) continue;
+            // The digits met have fewer places between them than they are,
+            // so one of them goes elsewhere in the unit: the clause of all
+            // those other places, every one false, the latest first two.
+            unsigned digits = 1u << digit[k];
+            for (int p = 0; p < 9; ++p)
+                if (seen >> p & 1u) digits |= 1u << digit[owner[p]];
+            FLearned.clear();
+            int top = 0;
+            for (; digits; digits &= digits - 1)
+                for (int p = 0; p < 9; ++p) {
+                    const int v = kTables.member[base + std::countr_zero(digits)][p];
+                    if (seen >> p & 1u || FLevelOf[v] == 0) continue;
+                    FLearned.push_back(2 * v);
+                    if (FLevelOf[v] > top) {
+                        top = FLevelOf[v];
+                        std::swap(FLearned.front(), FLearned.back());
+                    }
+                }
+            if (FLearned.empty()) return {kUnfillable, 0};
+            Backtrack(top); // where the clause first fails
+            if (FLearned.size() == 1) {
+                Backtrack(0);
+                Assign(FLearned[0], kDecision);
+                return {kUnfillable, 1};
+            }
+            for (std::size_t j = 2; j < FLearned.size(); ++j)
+                if (FLevelOf[FLearned[j] >> 1] > FLevelOf[FLearned[1] >> 1])
+                    std::swap(FLearned[1], FLearned[j]);
+            return {AddClause(), 0};
+        }
+    }
+    return {};
 }
 
 int TLearner::Decide() const {

@@ -53,7 +53,7 @@ class TLearner {
     // reason: kDecision, a learned clause's offset in FClauses (>= 0), the
     // true variable u that ruled it out (kByPeer - u), or the constraint c
     // it was the last open place of (kByUnit - c).
-    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000;
+    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000, kUnfillable = -2000;
 
     struct TConflict {
         int reason = kDecision; // kDecision: none
@@ -66,8 +66,18 @@ class TLearner {
     void Backtrack(int level);
     // 1UIP analysis of the conflict into FLearned; the level to jump back to.
     int Analyse(TConflict conflict);
-    void Learn();
     int Decide() const;
+    // A row, column or box whose missing digits cannot all have a place of
+    // their own (Kuhn's matching): the clause that says so, added, backed
+    // up to where it first fails and returned as the conflict. kUnfillable
+    // with var 0 when the facts alone meet it, with var 1 when it came down
+    // to a fact (now assigned); kDecision (no conflict) when every unit can
+    // be filled.
+    TConflict UnfillableUnit();
+    // Learns from the conflict, jumps back and asserts what was learned;
+    // false when the facts alone conflict.
+    bool Resolve(TConflict conflict);
+    int AddClause(); // FLearned as a clause, watched on its first two
     // Whether every open cell can still take the hint's digit (with no hint:
     // whether none is open); the completion they make into out if so.
     bool Completes(const std::uint8_t* hint, std::uint8_t out[81]) const;
