@@ -20,6 +20,7 @@ struct TTables {
     std::uint16_t unitOf[729][4];           // the variable's four constraints
     std::uint16_t bitIn[729][4];            // and its bit in each, as a mask
     std::uint8_t cellOf[729], digitOf[729]; // cell and digit - 1
+    std::uint32_t unitsOf[729];             // its row, column and box: bits 0-8, 9-17, 18-26
     std::uint16_t member[324][9];           // a constraint's variables by bit
     std::uint64_t peers[81][2];             // each cell's peers as bits of two words
 };
@@ -31,6 +32,7 @@ constexpr TTables MakeTables() {
         const int box = row / 3 * 3 + col / 3, inBox = row % 3 * 3 + col % 3;
         const int units[4] = {cell, 81 + 9 * row + d, 162 + 9 * col + d, 243 + 9 * box + d};
         t.cellOf[v] = static_cast<std::uint8_t>(cell);
+        t.unitsOf[v] = 1u << row | 1u << (9 + col) | 1u << (18 + box);
         t.digitOf[v] = static_cast<std::uint8_t>(d);
         const int bits[4] = {d, col, row, inBox};
         for (int k = 0; k < 4; ++k) {
@@ -322,9 +324,13 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             continue;
         }
         if (checkUnits) {
-            // Once after each conflict, with the search no longer quick.
+            // Once after each conflict, with the search no longer quick, on
+            // the units of the cells the conflict came down to.
             checkUnits = false;
-            const TConflict unit = UnfillableUnit();
+            std::uint32_t units = 0;
+            for (const int lit : FLearned)
+                units |= kTables.unitsOf[lit >> 1];
+            const TConflict unit = UnfillableUnit(units);
             if (unit.reason == kUnfillable) {
                 if (!unit.var) return !(FDead = true); // the facts alone
                 continue;                              // a new fact
@@ -372,8 +378,9 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
     return true;
 }
 
-TLearner::TConflict TLearner::UnfillableUnit() {
-    for (int unit = 0; unit < 27; ++unit) {
+TLearner::TConflict TLearner::UnfillableUnit(std::uint32_t units) {
+    for (; units; units &= units - 1) {
+        const int unit = std::countr_zero(units);
         const int base = 81 + 9 * unit; // the unit's digits' constraints
         std::uint16_t where[9];
         int digit[9], n = 0;

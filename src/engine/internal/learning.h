@@ -67,13 +67,13 @@ class TLearner {
     // 1UIP analysis of the conflict into FLearned; the level to jump back to.
     int Analyse(TConflict conflict);
     int Decide() const;
-    // A row, column or box whose missing digits cannot all have a place of
-    // their own (Kuhn's matching): the clause that says so, added, backed
-    // up to where it first fails and returned as the conflict. kUnfillable
-    // with var 0 when the facts alone meet it, with var 1 when it came down
-    // to a fact (now assigned); kDecision (no conflict) when every unit can
-    // be filled.
-    TConflict UnfillableUnit();
+    // Of the rows, columns and boxes in units (bits 0-8, 9-17, 18-26), one
+    // whose missing digits cannot all have a place of their own (Kuhn's
+    // matching): the clause that says so, added, backed up to where it first
+    // fails and returned as the conflict. kUnfillable with var 0 when the
+    // facts alone meet it, with var 1 when it came down to a fact (now
+    // assigned); kDecision (no conflict) when each of them can be filled.
+    TConflict UnfillableUnit(std::uint32_t units);
     // Learns from the conflict, jumps back and asserts what was learned;
     // false when the facts alone conflict.
     bool Resolve(TConflict conflict);
