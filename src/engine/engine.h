@@ -103,8 +103,8 @@ void SolveGrid(TGrid& grid);
 // with an exact test before every guess, one that learns from each dead end
 // (internal/learning.h). None of them can change the first completion
 // SolveGrid reaches. A few microseconds on real puzzles and seeded grids;
-// tens of microseconds, a few hundred at worst, on the slowest sparse grids
-// with several completions that searches have found
+// tens of microseconds, about a tenth of a millisecond at worst, on the
+// slowest sparse grids with several completions that searches have found
 // (bench/data/solve-tail.txt).
 // A grid whose digits repeat has no completion but no such bound either: it
 // goes to SolveGrid as it is.
