@@ -54,17 +54,17 @@ inline int FalseLiteral(const std::int8_t value[729], int v) {
     return 2 * v + value[v];
 }
 
-// Conflicts before a test starts again from its facts, and the growth of
-// that budget; and the learned clauses' room before they are dropped (they
-// follow from the facts, so dropping them loses only time).
+// Conflicts before a test starts again from its facts (the budget grows by
+// half each time); and the learned clauses' room before they are dropped
+// (they follow from the facts, so dropping them loses only time).
 constexpr int kFirstRestart = 50;
-// Conflicts in a test before it checks after each one that every row, column
-// and box can still take its missing digits. A dead end of that kind (three
-// digits with two places between them, say) costs the clauses alone dozens
-// of conflicts to see, each time; a check at every step would cost the
-// quick tests more than it saves.
-constexpr std::int64_t kCheckUnitsAfter = 4;
 constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
+// Conflicts in a test before it checks after each one that the rows,
+// columns and boxes involved can still take their missing digits. A dead end
+// of that kind (three digits with two places between them, say) costs the
+// clauses alone dozens of conflicts to see, each time; a check at every step
+// would cost the quick tests more than it saves.
+constexpr std::int64_t kCheckUnitsAfter = 4;
 
 // Kuhn's augmenting path for digit k of a unit: where[k] its open places,
 // owner[p] the digit given place p so far; seen collects the places tried.
@@ -95,7 +95,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     FLevelStart.clear();
     FTrailSize = FQueue = 0;
     FDead = false;
-    conflicts = 0;
+    FConflicts = 0;
     FBump = 1;
     for (auto& cells : FNotFalse) {
         cells[0] = ~std::uint64_t{0};
@@ -290,7 +290,7 @@ int TLearner::AddClause() {
 }
 
 bool TLearner::Resolve(TConflict conflict) {
-    ++conflicts;
+    ++FConflicts;
     if (Level() == 0) return !(FDead = true);
     Backtrack(Analyse(conflict));
     if (FLearned.size() == 1) // a fact from here on
@@ -314,13 +314,13 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     if (hint) std::memcpy(FDigit, hint, 81);
     const int assumed = cell < 0 ? -1 : 2 * (9 * cell + digit - 1);
     int sinceRestart = 0, restart = kFirstRestart;
-    const std::int64_t conflictsBefore = conflicts;
+    const std::int64_t conflictsBefore = FConflicts;
     bool checkUnits = false;
     for (;;) {
         if (const TConflict conflict = Propagate(); conflict.reason != kDecision) {
             if (!Resolve(conflict)) return false;
             ++sinceRestart;
-            checkUnits = conflicts - conflictsBefore >= kCheckUnitsAfter;
+            checkUnits = FConflicts - conflictsBefore >= kCheckUnitsAfter;
             continue;
         }
         if (checkUnits) {

@@ -20,7 +20,9 @@
 // the cell with the fewest digits left and its lowest, much as SolveGrid
 // does, so that a first completion tends to be the walk's answer and leaves
 // it few tests to make. A search that meets many conflicts starts again from
-// the facts, keeping what it learned.
+// the facts, keeping what it learned; one that meets more than a few also
+// checks after each conflict that the rows, columns and boxes involved can
+// still take their missing digits, a dead end the clauses see only slowly.
 #pragma once
 
 #include <cstdint>
@@ -45,19 +47,17 @@ class TLearner {
     // it, and the test ends as soon as its digits complete what is placed.
     bool Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]);
 
-    // Conflicts met over all tests since Load, for the benchmarks.
-    std::int64_t conflicts = 0;
-
   private:
     // Literals: 2 * variable for "true", + 1 for "false". A variable's
-    // reason: kDecision, a learned clause's offset in FClauses (>= 0), the
-    // true variable u that ruled it out (kByPeer - u), or the constraint c
-    // it was the last open place of (kByUnit - c).
+    // reason: kDecision (a decision, or a fact at level 0), a learned
+    // clause's offset in FClauses (>= 0), the true variable u that ruled it
+    // out (kByPeer - u), or the constraint c it was the last open place of
+    // (kByUnit - c). A conflict names the clause that failed the same way.
     static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000, kUnfillable = -2000;
 
     struct TConflict {
         int reason = kDecision; // kDecision: none
-        int var = 0;            // with kByPeer: the other true variable
+        int var = 0;            // with kByPeer: the other true variable; see UnfillableUnit
     };
 
     void AddFact(int lit);
@@ -89,8 +89,8 @@ class TLearner {
     }
     int Level() const { return static_cast<int>(FLevelStart.size()); }
 
-    std::int8_t FValue[729];
-    std::uint8_t FSeen[729];
+    std::int8_t FValue[729]; // by variable: 1 true, 0 false, -1 open
+    std::uint8_t FSeen[729]; // by variable: met in the analysis under way
     int FLevelOf[729], FReason[729];
     std::uint16_t FOpen[324];      // by constraint: its places not yet false
     std::uint64_t FNotFalse[9][2]; // by digit - 1: the cells where it is not false
@@ -99,13 +99,14 @@ class TLearner {
     std::vector<int> FLevelStart; // trail size at each decision
     std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
     bool FDead = false;           // the facts alone meet a dead end
+    std::int64_t FConflicts = 0;  // since Load
 
     // Learned clauses, each [size, next0, next1, literals...], the first two
     // literals watched; FWatch[lit] heads the list of clauses watching lit,
     // linked through next0 / next1.
     std::vector<int> FClauses;
     int FWatch[1458];
-    std::vector<int> FLearned;
+    std::vector<int> FLearned; // the clause being learned, asserting literal first
 
     double FActivity[81], FBump = 1; // by cell: how often it took part in a conflict
 };
