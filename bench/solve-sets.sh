@@ -25,8 +25,9 @@
 # and bench/slow-solve-search.sh adds candidates for the last two.
 #
 # For the whole-process times each set is read several times over (copies;
-# the slowest set a hundred times that, the tail set ten times), so that a run
-# lasts long enough for the start of the process and the shell not to count.
+# the slowest set a hundred times that, the tail set ten times that), so that
+# a run lasts long enough for the start of the process and the shell not to
+# count.
 #
 #   bench/solve-sets.sh [build-dir] [runs] [expert-puzzles] [copies]
 #   (defaults: build 5 0 10)
