@@ -151,8 +151,8 @@ constexpr TStage kLadder[detail::kStages] = {
     {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (3 of the
-    // slowest, 1 minimal puzzle, 1 less a given, all of the tail set: 48 us a
-    // grid there, 0.2 ms at worst).
+    // slowest, 1 minimal puzzle, 1 less a given, all of the tail set: 33 us a
+    // grid there, 70 us at worst).
     {"walk", Walk},
 };
 

@@ -31,7 +31,7 @@ namespace {
 
 // States the walk tested on hunted grids (givens with its guesses so far and
 // the digit under test) that cost the counter longest: the first five have
-// no completion, the rest two or more.
+// no completion, the next four two or more.
 const char* const kHardStates[] = {
     "....3.......24..3..34....7........9..4...8.5...34...12....7...3.51.......9...6...",
     ".28..47...476.2...156....9..72.......34......691....5.215.6.9...6912.....83......",
@@ -42,6 +42,15 @@ const char* const kHardStates[] = {
     ".................1................8..1736.5.2.....4.....1...9........85..8.......",
     "..8..47...476.2...1.6....9..72.....9..4......691....5.215.6.9...6912.....83......",
     "..8..47...4.6.2...1......9..72........4......6912...5.2.5.6.9.....12......3......",
+    // Hunted grids where the walk's tests took hundreds of conflicts before
+    // the check that every unit can take its missing digits.
+    "..1...7..7.26...81...1.7.......1.2.4....9..............2..............4..14......",
+    "..6..................8...3.1..9.......3...5..8..7.43...........98.....71....4....",
+    ".39..41.......1.4.......6........41.......2...2..................241........9....",
+    // And states of those walks, none with a completion, that took the most.
+    "..1...7..74263..81...1.7.......1.2.4....9..............2..............4..14......",
+    "..6........8.........8...3.1..9.......31..5..8..7.43...........98.....71....4....",
+    ".39..412......1.4.......6........41.......2...2..................241........9....",
 };
 
 // Whether out is a completion of cells (with digit in cell, when cell >= 0).
@@ -87,7 +96,7 @@ TEST(Learner, AgreesWithTheCounterOnHardStates) {
             }
         }
     }
-    EXPECT_EQ(none, 7);
+    EXPECT_EQ(none, 10);
 }
 
 // Long runs on one learner per grid, as the walk makes them: a test of a
@@ -98,7 +107,7 @@ TEST(Learner, AgreesWithTheCounterOnHardStates) {
 // digits); as the facts pile up, more and more tests fail.
 TEST(Learner, FactsAndTestsOverOneGridAgreeWithTheCounter) {
     std::vector<engine::TGrid> grids;
-    for (int k = 5; k < 9; ++k)
+    for (int k = 5; k < 12; ++k)
         grids.push_back(Grid(kHardStates[k]));
     std::mt19937_64 rng(35);
     for (int k = 0; k < 60; ++k) {
