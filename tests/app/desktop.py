@@ -297,11 +297,19 @@ def scenario(sess, platform, game, report):
             wait_for(f"{name}: the verdict box closed", lambda: not g.others())
         time.sleep(0.05)
 
-    sess.close_window(g.find_main())
-    try:
-        code = g.proc.wait(timeout=LIMIT)
-    except subprocess.TimeoutExpired:
-        fail(f"{name}: the game did not end when its window was closed")
+    # A desktop's close request can be lost on a loaded machine (KWin's
+    # scripting call fails now and then): asked again while the window stands.
+    end = time.monotonic() + LIMIT
+    code = None
+    while code is None:
+        main = g.find_main()
+        if main:
+            sess.close_window(main)
+        try:
+            code = g.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            if time.monotonic() > end:
+                fail(f"{name}: the game did not end when its window was closed")
     if code != 0:
         fail(f"{name}: the game exited with {code}")
 

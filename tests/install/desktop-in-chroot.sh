@@ -7,7 +7,9 @@
 # build/desktop-RELEASE/. KEEP=1 keeps the chroot afterwards; REUSE=1 takes
 # the one a run with KEEP=1 left (set-up and build then only do what changed).
 # BENCH=1 runs the GNOME start-up bench there instead (bench/startup-gnome.sh,
-# with the peers' set-up; RUNS as the bench takes it).
+# with the peers' set-up; RUNS as the bench takes it); BENCH=orca the whole
+# game by ear with that release's Orca (bench/board-orca-game.sh, RUNS games
+# each way, default 2).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 release="${1:-trixie}"
@@ -27,6 +29,7 @@ orvo_clone_commit . "$commit" "$root/src"
 echo "== clean clone of ${commit:0:7} in /src"
 
 if [ "${BENCH:-0}" = 1 ]; then in_root_env+=(ORVO_BENCH_PEERS=1 "RUNS=${RUNS:-7}"); fi
+if [ "${BENCH:-0}" = orca ]; then in_root_env+=("RUNS=${RUNS:-2}"); fi
 echo "== bash scripts/setup.sh (log: $work/setup.log)"
 in_root sh -c 'cd /src && bash scripts/setup.sh' >"$work/setup.log" 2>&1 ||
   { tail -30 "$work/setup.log"; exit 1; }
@@ -43,6 +46,13 @@ if [ "${BENCH:-0}" = 1 ]; then
   in_root sh -c 'cd /src && bash bench/startup-gnome.sh' >"$work/bench.log" 2>&1 ||
     { tail -30 "$work/bench.log"; exit 1; }
   grep -E '^(wayland|xcb) ' "$work/bench.log" | sed 's/^/   /'
+  exit 0
+fi
+if [ "${BENCH:-0}" = orca ]; then
+  echo "== bash bench/board-orca-game.sh (log: $work/bench.log)"
+  in_root sh -c 'cd /src && bash bench/board-orca-game.sh build/orvo-sudoku "$RUNS"' \
+    >"$work/bench.log" 2>&1 || { tail -30 "$work/bench.log"; exit 1; }
+  sed 's/^/   /' "$work/bench.log"
   exit 0
 fi
 echo "== ctest -L desktop (log: $work/ctest.log)"
