@@ -84,7 +84,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     FLevelStart.clear();
     FTrailSize = FQueue = 0;
     FDead = false;
-    conflicts = 0;
+    conflicts = decisions = 0;
     FBump = 1;
     for (auto& cells : FNotFalse) {
         cells[0] = ~std::uint64_t{0};
@@ -346,6 +346,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             lit = Decide();
         }
         if (lit < 0) return Completes(nullptr, out);
+        ++decisions;
         FLevelStart.push_back(FTrailSize);
         Assign(lit, kDecision);
     }
