@@ -77,6 +77,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     std::memset(FSeen, 0, sizeof FSeen);
     std::memset(FDigit, 0, sizeof FDigit);
     std::memset(FSatisfied, 0, sizeof FSatisfied);
+    std::memset(FMatch, -1, sizeof FMatch);
     for (std::uint16_t& open : FOpen)
         open = 0x1FF;
     std::memset(FWatch, -1, sizeof FWatch);
@@ -388,43 +389,75 @@ bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k, std::uin
 int TLearner::UnitsCannotBeFilled() {
     for (std::uint32_t units = FUnitsChanged; units; units &= units - 1) {
         const int u = std::countr_zero(units);
-        // Constraint of digit d in unit u: 81 + 9 * u + d (rows, columns and
-        // boxes follow one another there); bit p: the unit's p-th cell.
-        const int base = 81 + 9 * u;
-        // A digit already in the unit holds its cell, which no other digit
-        // can take any more: only the others need a cell each.
-        std::uint16_t where[9];
-        int digit[9], n = 0;
-        for (int d = 0; d < 9; ++d)
-            if (!FSatisfied[base + d]) {
-                where[n] = FOpen[base + d];
-                digit[n++] = d;
-            }
-        std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-        for (int k = 0; k < n; ++k) {
-            std::uint16_t seen = 0;
-            if (Augment(where, owner, k, seen)) continue;
-            // Digit k and the owners of the cells it reached fit only in
-            // those cells, one fewer than they are: one of them must go to a
-            // cell outside, and each such place is false now.
-            std::uint16_t digits = static_cast<std::uint16_t>(1u << digit[k]);
-            for (unsigned cells = seen; cells; cells &= cells - 1)
-                digits = static_cast<std::uint16_t>(digits |
-                                                    1u << digit[owner[std::countr_zero(cells)]]);
-            const int at = static_cast<int>(FClauses.size());
-            FClauses.push_back(0);
-            FClauses.push_back(-1);
-            FClauses.push_back(-1);
-            for (unsigned ds = digits; ds; ds &= ds - 1)
-                for (unsigned out = 0x1FFu & ~seen; out; out &= out - 1)
-                    FClauses.push_back(
-                        2 * kTables.member[base + std::countr_zero(ds)][std::countr_zero(out)]);
-            FClauses[static_cast<std::size_t>(at)] = static_cast<int>(FClauses.size()) - at - 3;
-            return at;
-        }
+        if (!KeepsMatching(u)) return HallClause(u);
     }
     FUnitsChanged = 0;
     return -1;
+}
+
+bool TLearner::KeepsMatching(int u) {
+    // With nothing left to propagate, a digit the unit holds has its cell
+    // for the only place left, which no other digit has open: every digit,
+    // placed or not, needs a cell of its own. Mostly the last matching still
+    // holds, or all but a digit or two of it.
+    const int base = 81 + 9 * u;
+    std::int8_t* const match = FMatch[u];
+    std::uint16_t where[9];
+    std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    unsigned lost = 0;
+    for (int d = 0; d < 9; ++d) {
+        where[d] = FOpen[base + d];
+        if (match[d] >= 0 && (where[d] >> match[d] & 1u))
+            owner[match[d]] = static_cast<std::int8_t>(d);
+        else
+            lost |= 1u << d;
+    }
+    if (!lost) return true;
+    for (; lost; lost &= lost - 1) {
+        std::uint16_t seen = 0;
+        if (!Augment(where, owner, std::countr_zero(lost), seen)) return false;
+    }
+    for (int p = 0; p < 9; ++p)
+        match[owner[p]] = static_cast<std::int8_t>(p);
+    return true;
+}
+
+int TLearner::HallClause(int u) {
+    // Constraint of digit d in unit u: 81 + 9 * u + d (rows, columns and
+    // boxes follow one another there); bit p: the unit's p-th cell.
+    const int base = 81 + 9 * u;
+    // A digit already in the unit holds its cell, which no other digit can
+    // take any more: only the others need a cell each.
+    std::uint16_t where[9];
+    int digit[9], n = 0;
+    for (int d = 0; d < 9; ++d)
+        if (!FSatisfied[base + d]) {
+            where[n] = FOpen[base + d];
+            digit[n++] = d;
+        }
+    std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    for (int k = 0; k < n; ++k) {
+        std::uint16_t seen = 0;
+        if (Augment(where, owner, k, seen)) continue;
+        // Digit k and the owners of the cells it reached fit only in those
+        // cells, one fewer than they are: one of them must go to a cell
+        // outside, and each such place is false now.
+        std::uint16_t digits = static_cast<std::uint16_t>(1u << digit[k]);
+        for (unsigned cells = seen; cells; cells &= cells - 1)
+            digits =
+                static_cast<std::uint16_t>(digits | 1u << digit[owner[std::countr_zero(cells)]]);
+        const int at = static_cast<int>(FClauses.size());
+        FClauses.push_back(0);
+        FClauses.push_back(-1);
+        FClauses.push_back(-1);
+        for (unsigned ds = digits; ds; ds &= ds - 1)
+            for (unsigned out = 0x1FFu & ~seen; out; out &= out - 1)
+                FClauses.push_back(
+                    2 * kTables.member[base + std::countr_zero(ds)][std::countr_zero(out)]);
+        FClauses[static_cast<std::size_t>(at)] = static_cast<int>(FClauses.size()) - at - 3;
+        return at;
+    }
+    return -1; // not reached: KeepsMatching found no matching
 }
 
 int TLearner::Decide() const {

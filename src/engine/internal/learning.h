@@ -75,6 +75,11 @@ class TLearner {
     // there are digits, the clause that says so, all of it false now, at the
     // end of FClauses; its offset, or -1 where every unit can still be filled.
     int UnitsCannotBeFilled();
+    // Whether unit u (rows, columns, boxes) can still take each digit in a
+    // cell of its own, repairing its last such matching (FMatch); the
+    // clause that says it cannot, found afresh.
+    bool KeepsMatching(int u);
+    int HallClause(int u);
     // Whether every open cell can still take the hint's digit (with no hint:
     // whether none is open); the completion they make into out if so.
     bool Completes(const std::uint8_t* hint, std::uint8_t out[81]) const;
@@ -93,6 +98,7 @@ class TLearner {
     std::uint64_t FNotFalse[9][2]; // by digit - 1: the cells where it is not false
     std::uint64_t FFilled[2];      // the cells with a true digit
     std::uint8_t FSatisfied[324];  // by constraint: whether a place is true
+    std::int8_t FMatch[27][9];     // by unit and digit - 1: its cell when last matched, or -1
     int FTrail[729], FTrailSize = 0, FQueue = 0;
     std::vector<int> FLevelStart; // trail size at each decision
     std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
