@@ -115,19 +115,27 @@ void TLearner::AddFact(int lit) {
     FDead = Propagate().reason != kDecision;
 }
 
-inline void TLearner::Assign(int lit, int reason) {
-    const int v = lit >> 1;
-    FValue[v] = static_cast<std::int8_t>(~lit & 1);
+inline void TLearner::SetFalse(int v, int reason, int cell) {
+    FValue[v] = 0;
     FLevelOf[v] = Level();
     FReason[v] = reason;
-    FTrail[FTrailSize++] = lit;
+    FTrail[FTrailSize++] = 2 * v + 1;
+    for (int k = 0; k < 4; ++k)
+        FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
+    FUnitsChanged |= kTables.unitsOf[cell];
+}
+
+inline void TLearner::Assign(int lit, int reason) {
+    const int v = lit >> 1;
     if (lit & 1) {
-        for (int k = 0; k < 4; ++k)
-            FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
         const int cell = kTables.cellOf[v];
+        SetFalse(v, reason, cell);
         FNotFalse[kTables.digitOf[v]][cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
-        FUnitsChanged |= kTables.unitsOf[cell];
     } else {
+        FValue[v] = 1;
+        FLevelOf[v] = Level();
+        FReason[v] = reason;
+        FTrail[FTrailSize++] = lit;
         for (int k = 0; k < 4; ++k)
             FSatisfied[kTables.unitOf[v][k]] = 1;
         const int cell = kTables.cellOf[v];
@@ -142,18 +150,27 @@ TLearner::TConflict TLearner::Propagate() {
             // True: the cell's other digits and the digit in its peers are
             // false; of those not false yet, one that is true is a conflict.
             const int cell = kTables.cellOf[v], d = kTables.digitOf[v];
+            const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
             for (unsigned others = FOpen[cell] & ~(1u << d); others; others &= others - 1) {
-                const int r = 9 * cell + std::countr_zero(others);
+                const int e = std::countr_zero(others), r = 9 * cell + e;
                 if (FValue[r] == 1) return {kByPeer - v, r};
-                Assign(2 * r + 1, kByPeer - v);
+                SetFalse(r, kByPeer - v, cell);
+                FNotFalse[e][cell >> 6] &= ~bit;
             }
-            for (int k = 0; k < 2; ++k)
-                for (std::uint64_t peers = FNotFalse[d][k] & kTables.peers[cell][k]; peers;
-                     peers &= peers - 1) {
-                    const int r = 9 * (64 * k + std::countr_zero(peers)) + d;
-                    if (FValue[r] == 1) return {kByPeer - v, r};
-                    Assign(2 * r + 1, kByPeer - v);
+            // The peers' bits of the digit go as one mask: only up to a
+            // conflict, where one is true.
+            for (int k = 0; k < 2; ++k) {
+                const std::uint64_t all = FNotFalse[d][k] & kTables.peers[cell][k];
+                for (std::uint64_t peers = all; peers; peers &= peers - 1) {
+                    const int j = 64 * k + std::countr_zero(peers), r = 9 * j + d;
+                    if (FValue[r] == 1) {
+                        FNotFalse[d][k] &= ~(all ^ peers);
+                        return {kByPeer - v, r};
+                    }
+                    SetFalse(r, kByPeer - v, j);
                 }
+                FNotFalse[d][k] &= ~all;
+            }
         } else {
             // False: a constraint left with one open place puts it there.
             for (int k = 0; k < 4; ++k) {

@@ -65,6 +65,8 @@ class TLearner {
 
     void AddFact(int lit);
     void Assign(int lit, int reason);
+    // Variable v of cell false, all but its bit in FNotFalse.
+    void SetFalse(int v, int reason, int cell);
     TConflict Propagate();
     void Backtrack(int level);
     // 1UIP analysis of the conflict into FLearned; the level to jump back to.
