@@ -219,9 +219,34 @@ TLearner::TConflict TLearner::Propagate() {
     return {};
 }
 
+void TLearner::NewLevel() {
+    if (FLevelStart.empty()) { // the facts, to go back to by copying
+        std::memcpy(FFacts.open, FOpen, sizeof FOpen);
+        std::memcpy(FFacts.notFalse, FNotFalse, sizeof FNotFalse);
+        std::memcpy(FFacts.filled, FFilled, sizeof FFilled);
+        std::memcpy(FFacts.satisfied, FSatisfied, sizeof FSatisfied);
+    }
+    FLevelStart.push_back(FTrailSize);
+}
+
 void TLearner::Backtrack(int level) {
     if (Level() <= level) return;
     const int start = FLevelStart[static_cast<std::size_t>(level)];
+    if (level == 0) {
+        for (int i = FTrailSize - 1; i >= start; --i) {
+            const int lit = FTrail[i], v = lit >> 1;
+            if (!(lit & 1))
+                FDigit[kTables.cellOf[v]] = static_cast<std::uint8_t>(kTables.digitOf[v] + 1);
+            FValue[v] = -1;
+        }
+        std::memcpy(FOpen, FFacts.open, sizeof FOpen);
+        std::memcpy(FNotFalse, FFacts.notFalse, sizeof FNotFalse);
+        std::memcpy(FFilled, FFacts.filled, sizeof FFilled);
+        std::memcpy(FSatisfied, FFacts.satisfied, sizeof FSatisfied);
+        FTrailSize = FQueue = start;
+        FLevelStart.clear();
+        return;
+    }
     for (int i = FTrailSize - 1; i >= start; --i) {
         const int lit = FTrail[i], v = lit >> 1;
         if (lit & 1) {
@@ -365,7 +390,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
         }
         if (lit < 0) return Completes(nullptr, out);
         ++decisions;
-        FLevelStart.push_back(FTrailSize);
+        NewLevel();
         Assign(lit, kDecision);
     }
 }

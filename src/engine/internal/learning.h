@@ -68,6 +68,7 @@ class TLearner {
     // Variable v of cell false, all but its bit in FNotFalse.
     void SetFalse(int v, int reason, int cell);
     TConflict Propagate();
+    void NewLevel(); // a decision's level begins
     void Backtrack(int level);
     // 1UIP analysis of the conflict into FLearned; the level to jump back to.
     int Analyse(TConflict conflict);
@@ -103,8 +104,17 @@ class TLearner {
     std::int8_t FMatch[27][9];     // by unit and digit - 1: its cell when last matched, or -1
     int FTrail[729], FTrailSize = 0, FQueue = 0;
     std::vector<int> FLevelStart; // trail size at each decision
-    std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
-    bool FDead = false;           // the facts alone meet a dead end
+    // The masks with the facts alone (level 0), saved as the first decision
+    // is taken: each test and each fact goes back there, mostly from deep in
+    // a search, where a copy beats undoing literal by literal.
+    struct {
+        std::uint16_t open[324];
+        std::uint64_t notFalse[9][2];
+        std::uint64_t filled[2];
+        std::uint8_t satisfied[324];
+    } FFacts;
+    std::uint8_t FDigit[81]; // the digit each cell last had: decisions try it first
+    bool FDead = false;      // the facts alone meet a dead end
 
     // Learned clauses, each [size, next0, next1, literals...], the first two
     // literals watched; FWatch[lit] heads the list of clauses watching lit,
