@@ -77,7 +77,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     std::memset(FSeen, 0, sizeof FSeen);
     std::memset(FDigit, 0, sizeof FDigit);
     std::memset(FSatisfied, 0, sizeof FSatisfied);
-    std::memset(FMatch, -1, sizeof FMatch);
+    std::memset(FMatch, 0, sizeof FMatch);
     for (std::uint16_t& open : FOpen)
         open = 0x1FF;
     std::memset(FWatch, -1, sizeof FWatch);
@@ -443,24 +443,33 @@ bool TLearner::KeepsMatching(int u) {
     // placed or not, needs a cell of its own. Mostly the last matching still
     // holds, or all but a digit or two of it.
     const int base = 81 + 9 * u;
-    std::int8_t* const match = FMatch[u];
+    std::uint16_t* const match = FMatch[u];
+    // Four digits to a word: a digit whose cell is no longer open leaves a
+    // zero lane, which the subtraction finds (a lane above a zero one may
+    // also show, which only sends the unit to the repair).
+    constexpr std::uint64_t kOnes = 0x0001000100010001, kHighs = 0x8000800080008000;
+    std::uint64_t open[2], cells[2];
+    std::memcpy(open, &FOpen[base], sizeof open);
+    std::memcpy(cells, match, sizeof cells);
+    if (!((((open[0] & cells[0]) - kOnes) | ((open[1] & cells[1]) - kOnes)) & kHighs) &&
+        (FOpen[base + 8] & match[8]))
+        return true;
     std::uint16_t where[9];
     std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     unsigned lost = 0;
     for (int d = 0; d < 9; ++d) {
         where[d] = FOpen[base + d];
-        if (match[d] >= 0 && (where[d] >> match[d] & 1u))
-            owner[match[d]] = static_cast<std::int8_t>(d);
+        if (where[d] & match[d])
+            owner[std::countr_zero(match[d])] = static_cast<std::int8_t>(d);
         else
             lost |= 1u << d;
     }
-    if (!lost) return true;
     for (; lost; lost &= lost - 1) {
         std::uint16_t seen = 0;
         if (!Augment(where, owner, std::countr_zero(lost), seen)) return false;
     }
     for (int p = 0; p < 9; ++p)
-        match[owner[p]] = static_cast<std::int8_t>(p);
+        match[owner[p]] = static_cast<std::uint16_t>(1u << p);
     return true;
 }
 

@@ -101,7 +101,7 @@ class TLearner {
     std::uint64_t FNotFalse[9][2]; // by digit - 1: the cells where it is not false
     std::uint64_t FFilled[2];      // the cells with a true digit
     std::uint8_t FSatisfied[324];  // by constraint: whether a place is true
-    std::int8_t FMatch[27][9];     // by unit and digit - 1: its cell when last matched, or -1
+    std::uint16_t FMatch[27][9];   // by unit and digit - 1: its cell's bit when last matched
     int FTrail[729], FTrailSize = 0, FQueue = 0;
     std::vector<int> FLevelStart; // trail size at each decision
     // The masks with the facts alone (level 0), saved as the first decision
