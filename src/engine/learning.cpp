@@ -82,7 +82,7 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
         open = 0x1FF;
     std::memset(FWatch, -1, sizeof FWatch);
     FClauses.clear();
-    FLevelStart.clear();
+    FLevel = 0;
     FTrailSize = FQueue = 0;
     FDead = false;
     conflicts = decisions = 0;
@@ -220,18 +220,18 @@ TLearner::TConflict TLearner::Propagate() {
 }
 
 void TLearner::NewLevel() {
-    if (FLevelStart.empty()) { // the facts, to go back to by copying
+    if (FLevel == 0) { // the facts, to go back to by copying
         std::memcpy(FFacts.open, FOpen, sizeof FOpen);
         std::memcpy(FFacts.notFalse, FNotFalse, sizeof FNotFalse);
         std::memcpy(FFacts.filled, FFilled, sizeof FFilled);
         std::memcpy(FFacts.satisfied, FSatisfied, sizeof FSatisfied);
     }
-    FLevelStart.push_back(FTrailSize);
+    FLevelStart[FLevel++] = FTrailSize;
 }
 
 void TLearner::Backtrack(int level) {
     if (Level() <= level) return;
-    const int start = FLevelStart[static_cast<std::size_t>(level)];
+    const int start = FLevelStart[level];
     if (level == 0) {
         for (int i = FTrailSize - 1; i >= start; --i) {
             const int lit = FTrail[i], v = lit >> 1;
@@ -244,7 +244,7 @@ void TLearner::Backtrack(int level) {
         std::memcpy(FFilled, FFacts.filled, sizeof FFilled);
         std::memcpy(FSatisfied, FFacts.satisfied, sizeof FSatisfied);
         FTrailSize = FQueue = start;
-        FLevelStart.clear();
+        FLevel = 0;
         return;
     }
     for (int i = FTrailSize - 1; i >= start; --i) {
@@ -264,7 +264,7 @@ void TLearner::Backtrack(int level) {
         FValue[v] = -1;
     }
     FTrailSize = FQueue = start;
-    FLevelStart.resize(static_cast<std::size_t>(level));
+    FLevel = level;
 }
 
 int TLearner::Analyse(TConflict conflict) {

@@ -92,7 +92,7 @@ class TLearner {
         const int v = FValue[lit >> 1];
         return v < 0 ? v : v ^ (lit & 1);
     }
-    int Level() const { return static_cast<int>(FLevelStart.size()); }
+    int Level() const { return FLevel; }
 
     std::int8_t FValue[729];
     std::uint8_t FSeen[729];
@@ -103,7 +103,9 @@ class TLearner {
     std::uint8_t FSatisfied[324];  // by constraint: whether a place is true
     std::uint16_t FMatch[27][9];   // by unit and digit - 1: its cell's bit when last matched
     int FTrail[729], FTrailSize = 0, FQueue = 0;
-    std::vector<int> FLevelStart; // trail size at each decision
+    // Trail size at each decision: each fills a cell, so there are at most
+    // 81 of them.
+    int FLevelStart[81], FLevel = 0;
     // The masks with the facts alone (level 0), saved as the first decision
     // is taken: each test and each fact goes back there, mostly from deep in
     // a search, where a copy beats undoing literal by literal.
