@@ -187,6 +187,7 @@ TLearner::TConflict TLearner::Propagate() {
         // The learned clauses watching the literal that just became false
         // find another literal to watch, or make their other watch true.
         const int falseLit = lit ^ 1;
+        if (FWatch[falseLit] < 0) continue; // mostly: few clauses are learned
         int* link = &FWatch[falseLit];
         while (*link >= 0) {
             const int at = *link;
