@@ -532,17 +532,17 @@ int TLearner::Decide() const {
             }
         return cell < 0 ? -1 : 2 * (9 * cell + std::countr_zero(FOpen[cell]));
     }
-    // Then an open cell (two digits or more left: with one it is filled)
-    // with the most conflicts behind it, of those the one with the fewest
-    // digits left, and the digit it had last if that is open.
+    // Then an open cell (with nothing left to propagate, a cell not filled
+    // has two digits or more left) with the most conflicts behind it, of
+    // those the one with the fewest digits left, and the digit it had last
+    // if that is open.
     int cell = -1, fewest = 10;
     double top = -1;
     for (int k = 0; k < 2; ++k)
         for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {
             const int c = 64 * k + std::countr_zero(cells);
-            const unsigned open = FOpen[c];
-            if (!(open & (open - 1)) || FActivity[c] < top) continue;
-            const int n = kDigitCounts[open << 1];
+            if (FActivity[c] < top) continue;
+            const int n = kDigitCounts[FOpen[c] << 1];
             if (FActivity[c] > top || n < fewest) {
                 top = FActivity[c];
                 fewest = n;
