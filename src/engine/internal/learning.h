@@ -78,10 +78,12 @@ class TLearner {
     // there are digits, the clause that says so, all of it false now, at the
     // end of FClauses; its offset, or -1 where every unit can still be filled.
     int UnitsCannotBeFilled();
-    // Whether unit u (rows, columns, boxes) can still take each digit in a
-    // cell of its own, repairing its last such matching (FMatch); the
-    // clause that says it cannot, found afresh.
+    // Whether unit u (0-8 rows, 9-17 columns, 18-26 boxes) can still take
+    // each digit in a cell of its own: its last such matching (FMatch) still
+    // holds, or holds once repaired.
     bool KeepsMatching(int u);
+    // For a unit that cannot, the clause that says so, each time by the same
+    // search from nothing, so that it never depends on the matchings kept.
     int HallClause(int u);
     // Whether every open cell can still take the hint's digit (with no hint:
     // whether none is open); the completion they make into out if so.
