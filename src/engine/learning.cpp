@@ -78,14 +78,15 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     std::memset(FSeen, 0, sizeof FSeen);
     std::memset(FDigit, 0, sizeof FDigit);
     std::memset(FSatisfied, 0, sizeof FSatisfied);
+    std::memset(FMatch, 0, sizeof FMatch);
     for (std::uint16_t& open : FOpen)
         open = 0x1FF;
     std::memset(FWatch, -1, sizeof FWatch);
     FClauses.clear();
-    FLevelStart.clear();
+    FLevel = 0;
     FTrailSize = FQueue = 0;
     FDead = false;
-    conflicts = 0;
+    conflicts = decisions = 0;
     FBump = 1;
     for (auto& cells : FNotFalse) {
         cells[0] = ~std::uint64_t{0};
@@ -115,19 +116,27 @@ void TLearner::AddFact(int lit) {
     FDead = Propagate().reason != kDecision;
 }
 
-inline void TLearner::Assign(int lit, int reason) {
-    const int v = lit >> 1;
-    FValue[v] = static_cast<std::int8_t>(~lit & 1);
+inline void TLearner::SetFalse(int v, int reason, int cell) {
+    FValue[v] = 0;
     FLevelOf[v] = Level();
     FReason[v] = reason;
-    FTrail[FTrailSize++] = lit;
+    FTrail[FTrailSize++] = 2 * v + 1;
+    for (int k = 0; k < 4; ++k)
+        FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
+    FUnitsChanged |= kTables.unitsOf[cell];
+}
+
+inline void TLearner::Assign(int lit, int reason) {
+    const int v = lit >> 1;
     if (lit & 1) {
-        for (int k = 0; k < 4; ++k)
-            FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
         const int cell = kTables.cellOf[v];
+        SetFalse(v, reason, cell);
         FNotFalse[kTables.digitOf[v]][cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
-        FUnitsChanged |= kTables.unitsOf[cell];
     } else {
+        FValue[v] = 1;
+        FLevelOf[v] = Level();
+        FReason[v] = reason;
+        FTrail[FTrailSize++] = lit;
         for (int k = 0; k < 4; ++k)
             FSatisfied[kTables.unitOf[v][k]] = 1;
         const int cell = kTables.cellOf[v];
@@ -142,18 +151,27 @@ TLearner::TConflict TLearner::Propagate() {
             // True: the cell's other digits and the digit in its peers are
             // false; of those not false yet, one that is true is a conflict.
             const int cell = kTables.cellOf[v], d = kTables.digitOf[v];
+            const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
             for (unsigned others = FOpen[cell] & ~(1u << d); others; others &= others - 1) {
-                const int r = 9 * cell + std::countr_zero(others);
+                const int e = std::countr_zero(others), r = 9 * cell + e;
                 if (FValue[r] == 1) return {kByPeer - v, r};
-                Assign(2 * r + 1, kByPeer - v);
+                SetFalse(r, kByPeer - v, cell);
+                FNotFalse[e][cell >> 6] &= ~bit;
             }
-            for (int k = 0; k < 2; ++k)
-                for (std::uint64_t peers = FNotFalse[d][k] & kTables.peers[cell][k]; peers;
-                     peers &= peers - 1) {
-                    const int r = 9 * (64 * k + std::countr_zero(peers)) + d;
-                    if (FValue[r] == 1) return {kByPeer - v, r};
-                    Assign(2 * r + 1, kByPeer - v);
+            // The peers' bits of the digit go as one mask: only up to a
+            // conflict, where one is true.
+            for (int k = 0; k < 2; ++k) {
+                const std::uint64_t all = FNotFalse[d][k] & kTables.peers[cell][k];
+                for (std::uint64_t peers = all; peers; peers &= peers - 1) {
+                    const int j = 64 * k + std::countr_zero(peers), r = 9 * j + d;
+                    if (FValue[r] == 1) {
+                        FNotFalse[d][k] &= ~(all ^ peers);
+                        return {kByPeer - v, r};
+                    }
+                    SetFalse(r, kByPeer - v, j);
                 }
+                FNotFalse[d][k] &= ~all;
+            }
         } else {
             // False: a constraint left with one open place puts it there.
             for (int k = 0; k < 4; ++k) {
@@ -170,6 +188,7 @@ TLearner::TConflict TLearner::Propagate() {
         // The learned clauses watching the literal that just became false
         // find another literal to watch, or make their other watch true.
         const int falseLit = lit ^ 1;
+        if (FWatch[falseLit] < 0) continue; // mostly: few clauses are learned
         int* link = &FWatch[falseLit];
         while (*link >= 0) {
             const int at = *link;
@@ -202,9 +221,34 @@ TLearner::TConflict TLearner::Propagate() {
     return {};
 }
 
+void TLearner::NewLevel() {
+    if (FLevel == 0) { // the facts, to go back to by copying
+        std::memcpy(FFacts.open, FOpen, sizeof FOpen);
+        std::memcpy(FFacts.notFalse, FNotFalse, sizeof FNotFalse);
+        std::memcpy(FFacts.filled, FFilled, sizeof FFilled);
+        std::memcpy(FFacts.satisfied, FSatisfied, sizeof FSatisfied);
+    }
+    FLevelStart[FLevel++] = FTrailSize;
+}
+
 void TLearner::Backtrack(int level) {
     if (Level() <= level) return;
-    const int start = FLevelStart[static_cast<std::size_t>(level)];
+    const int start = FLevelStart[level];
+    if (level == 0) {
+        for (int i = FTrailSize - 1; i >= start; --i) {
+            const int lit = FTrail[i], v = lit >> 1;
+            if (!(lit & 1))
+                FDigit[kTables.cellOf[v]] = static_cast<std::uint8_t>(kTables.digitOf[v] + 1);
+            FValue[v] = -1;
+        }
+        std::memcpy(FOpen, FFacts.open, sizeof FOpen);
+        std::memcpy(FNotFalse, FFacts.notFalse, sizeof FNotFalse);
+        std::memcpy(FFilled, FFacts.filled, sizeof FFilled);
+        std::memcpy(FSatisfied, FFacts.satisfied, sizeof FSatisfied);
+        FTrailSize = FQueue = start;
+        FLevel = 0;
+        return;
+    }
     for (int i = FTrailSize - 1; i >= start; --i) {
         const int lit = FTrail[i], v = lit >> 1;
         if (lit & 1) {
@@ -222,7 +266,7 @@ void TLearner::Backtrack(int level) {
         FValue[v] = -1;
     }
     FTrailSize = FQueue = start;
-    FLevelStart.resize(static_cast<std::size_t>(level));
+    FLevel = level;
 }
 
 int TLearner::Analyse(TConflict conflict) {
@@ -349,7 +393,8 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             lit = Decide();
         }
         if (lit < 0) return Completes(nullptr, out);
-        FLevelStart.push_back(FTrailSize);
+        ++decisions;
+        NewLevel();
         Assign(lit, kDecision);
     }
 }
@@ -370,43 +415,84 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
 int TLearner::UnitsCannotBeFilled() {
     for (std::uint32_t units = FUnitsChanged; units; units &= units - 1) {
         const int u = std::countr_zero(units);
-        // Constraint of digit d in unit u: 81 + 9 * u + d (rows, columns and
-        // boxes follow one another there); bit p: the unit's p-th cell.
-        const int base = 81 + 9 * u;
-        // A digit already in the unit holds its cell, which no other digit
-        // can take any more: only the others need a cell each.
-        std::uint16_t where[9];
-        int digit[9], n = 0;
-        for (int d = 0; d < 9; ++d)
-            if (!FSatisfied[base + d]) {
-                where[n] = FOpen[base + d];
-                digit[n++] = d;
-            }
-        std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-        for (int k = 0; k < n; ++k) {
-            std::uint16_t seen = 0;
-            if (Augment(where, owner, k, seen)) continue;
-            // Digit k and the owners of the cells it reached fit only in
-            // those cells, one fewer than they are: one of them must go to a
-            // cell outside, and each such place is false now.
-            std::uint16_t digits = static_cast<std::uint16_t>(1u << digit[k]);
-            for (unsigned cells = seen; cells; cells &= cells - 1)
-                digits = static_cast<std::uint16_t>(digits |
-                                                    1u << digit[owner[std::countr_zero(cells)]]);
-            const int at = static_cast<int>(FClauses.size());
-            FClauses.push_back(0);
-            FClauses.push_back(-1);
-            FClauses.push_back(-1);
-            for (unsigned ds = digits; ds; ds &= ds - 1)
-                for (unsigned out = 0x1FFu & ~seen; out; out &= out - 1)
-                    FClauses.push_back(
-                        2 * kTables.member[base + std::countr_zero(ds)][std::countr_zero(out)]);
-            FClauses[static_cast<std::size_t>(at)] = static_cast<int>(FClauses.size()) - at - 3;
-            return at;
-        }
+        if (!KeepsMatching(u)) return HallClause(u);
     }
     FUnitsChanged = 0;
     return -1;
+}
+
+bool TLearner::KeepsMatching(int u) {
+    // With nothing left to propagate, a digit the unit holds has its cell
+    // for the only place left, which no other digit has open: every digit,
+    // placed or not, needs a cell of its own. Mostly the last matching still
+    // holds, or all but a digit or two of it.
+    const int base = 81 + 9 * u;
+    std::uint16_t* const match = FMatch[u];
+    // Four digits to a word: a digit whose cell is no longer open leaves a
+    // zero lane, which the subtraction finds (a lane above a zero one may
+    // also show, which only sends the unit to the repair).
+    constexpr std::uint64_t kOnes = 0x0001000100010001, kHighs = 0x8000800080008000;
+    std::uint64_t open[2], cells[2];
+    std::memcpy(open, &FOpen[base], sizeof open);
+    std::memcpy(cells, match, sizeof cells);
+    if (!((((open[0] & cells[0]) - kOnes) | ((open[1] & cells[1]) - kOnes)) & kHighs) &&
+        (FOpen[base + 8] & match[8]))
+        return true;
+    std::uint16_t where[9];
+    std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    unsigned lost = 0;
+    for (int d = 0; d < 9; ++d) {
+        where[d] = FOpen[base + d];
+        if (where[d] & match[d])
+            owner[std::countr_zero(match[d])] = static_cast<std::int8_t>(d);
+        else
+            lost |= 1u << d;
+    }
+    for (; lost; lost &= lost - 1) {
+        std::uint16_t seen = 0;
+        if (!Augment(where, owner, std::countr_zero(lost), seen)) return false;
+    }
+    for (int p = 0; p < 9; ++p)
+        match[owner[p]] = static_cast<std::uint16_t>(1u << p);
+    return true;
+}
+
+int TLearner::HallClause(int u) {
+    // Constraint of digit d in unit u: 81 + 9 * u + d (rows, columns and
+    // boxes follow one another there); bit p: the unit's p-th cell.
+    const int base = 81 + 9 * u;
+    // A digit already in the unit holds its cell, which no other digit can
+    // take any more: only the others need a cell each.
+    std::uint16_t where[9];
+    int digit[9], n = 0;
+    for (int d = 0; d < 9; ++d)
+        if (!FSatisfied[base + d]) {
+            where[n] = FOpen[base + d];
+            digit[n++] = d;
+        }
+    std::int8_t owner[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    for (int k = 0; k < n; ++k) {
+        std::uint16_t seen = 0;
+        if (Augment(where, owner, k, seen)) continue;
+        // Digit k and the owners of the cells it reached fit only in those
+        // cells, one fewer than they are: one of them must go to a cell
+        // outside, and each such place is false now.
+        std::uint16_t digits = static_cast<std::uint16_t>(1u << digit[k]);
+        for (unsigned cells = seen; cells; cells &= cells - 1)
+            digits =
+                static_cast<std::uint16_t>(digits | 1u << digit[owner[std::countr_zero(cells)]]);
+        const int at = static_cast<int>(FClauses.size());
+        FClauses.push_back(0);
+        FClauses.push_back(-1);
+        FClauses.push_back(-1);
+        for (unsigned ds = digits; ds; ds &= ds - 1)
+            for (unsigned out = 0x1FFu & ~seen; out; out &= out - 1)
+                FClauses.push_back(
+                    2 * kTables.member[base + std::countr_zero(ds)][std::countr_zero(out)]);
+        FClauses[static_cast<std::size_t>(at)] = static_cast<int>(FClauses.size()) - at - 3;
+        return at;
+    }
+    return -1; // not reached: KeepsMatching found no matching
 }
 
 int TLearner::Decide() const {
@@ -429,17 +515,17 @@ int TLearner::Decide() const {
             }
         return cell < 0 ? -1 : 2 * (9 * cell + std::countr_zero(FOpen[cell]));
     }
-    // Then an open cell (two digits or more left: with one it is filled)
-    // with the most conflicts behind it, of those the one with the fewest
-    // digits left, and the digit it had last if that is open.
+    // Then an open cell (with nothing left to propagate, a cell not filled
+    // has two digits or more left) with the most conflicts behind it, of
+    // those the one with the fewest digits left, and the digit it had last
+    // if that is open.
     int cell = -1, fewest = 10;
     double top = -1;
     for (int k = 0; k < 2; ++k)
         for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {
             const int c = 64 * k + std::countr_zero(cells);
-            const unsigned open = FOpen[c];
-            if (!(open & (open - 1)) || FActivity[c] < top) continue;
-            const int n = kDigitCounts[open << 1];
+            if (FActivity[c] < top) continue;
+            const int n = kDigitCounts[FOpen[c] << 1];
             if (FActivity[c] > top || n < fewest) {
                 top = FActivity[c];
                 fewest = n;

@@ -65,7 +65,10 @@ class TLearner {
 
     void AddFact(int lit);
     void Assign(int lit, int reason);
+    // Variable v of cell false, all but its bit in FNotFalse.
+    void SetFalse(int v, int reason, int cell);
     TConflict Propagate();
+    void NewLevel(); // a decision's level begins
     void Backtrack(int level);
     // 1UIP analysis of the conflict into FLearned; the level to jump back to.
     int Analyse(TConflict conflict);
@@ -75,6 +78,13 @@ class TLearner {
     // there are digits, the clause that says so, all of it false now, at the
     // end of FClauses; its offset, or -1 where every unit can still be filled.
     int UnitsCannotBeFilled();
+    // Whether unit u (0-8 rows, 9-17 columns, 18-26 boxes) can still take
+    // each digit in a cell of its own: its last such matching (FMatch) still
+    // holds, or holds once repaired.
+    bool KeepsMatching(int u);
+    // For a unit that cannot, the clause that says so, each time by the same
+    // search from nothing, so that it never depends on the matchings kept.
+    int HallClause(int u);
     // Whether every open cell can still take the hint's digit (with no hint:
     // whether none is open); the completion they make into out if so.
     bool Completes(const std::uint8_t* hint, std::uint8_t out[81]) const;
@@ -84,7 +94,7 @@ class TLearner {
         const int v = FValue[lit >> 1];
         return v < 0 ? v : v ^ (lit & 1);
     }
-    int Level() const { return static_cast<int>(FLevelStart.size()); }
+    int Level() const { return FLevel; }
 
     std::int8_t FValue[729];
     std::uint8_t FSeen[729];
@@ -93,10 +103,22 @@ class TLearner {
     std::uint64_t FNotFalse[9][2]; // by digit - 1: the cells where it is not false
     std::uint64_t FFilled[2];      // the cells with a true digit
     std::uint8_t FSatisfied[324];  // by constraint: whether a place is true
+    std::uint16_t FMatch[27][9];   // by unit and digit - 1: its cell's bit when last matched
     int FTrail[729], FTrailSize = 0, FQueue = 0;
-    std::vector<int> FLevelStart; // trail size at each decision
-    std::uint8_t FDigit[81];      // the digit each cell last had: decisions try it first
-    bool FDead = false;           // the facts alone meet a dead end
+    // Trail size at each decision: each fills a cell, so there are at most
+    // 81 of them.
+    int FLevelStart[81], FLevel = 0;
+    // The masks with the facts alone (level 0), saved as the first decision
+    // is taken: each test and each fact goes back there, mostly from deep in
+    // a search, where a copy beats undoing literal by literal.
+    struct {
+        std::uint16_t open[324];
+        std::uint64_t notFalse[9][2];
+        std::uint64_t filled[2];
+        std::uint8_t satisfied[324];
+    } FFacts;
+    std::uint8_t FDigit[81]; // the digit each cell last had: decisions try it first
+    bool FDead = false;      // the facts alone meet a dead end
 
     // Learned clauses, each [size, next0, next1, literals...], the first two
     // literals watched; FWatch[lit] heads the list of clauses watching lit,
