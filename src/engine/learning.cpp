@@ -116,21 +116,20 @@ void TLearner::AddFact(int lit) {
     FDead = Propagate().reason != kDecision;
 }
 
-inline void TLearner::SetFalse(int v, int reason, int cell) {
+inline void TLearner::SetFalse(int v, int reason) {
     FValue[v] = 0;
     FLevelOf[v] = Level();
     FReason[v] = reason;
     FTrail[FTrailSize++] = 2 * v + 1;
     for (int k = 0; k < 4; ++k)
         FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
-    FUnitsChanged |= kTables.unitsOf[cell];
 }
 
 inline void TLearner::Assign(int lit, int reason) {
     const int v = lit >> 1;
     if (lit & 1) {
         const int cell = kTables.cellOf[v];
-        SetFalse(v, reason, cell);
+        SetFalse(v, reason);
         FNotFalse[kTables.digitOf[v]][cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
     } else {
         FValue[v] = 1;
@@ -155,7 +154,7 @@ TLearner::TConflict TLearner::Propagate() {
             for (unsigned others = FOpen[cell] & ~(1u << d); others; others &= others - 1) {
                 const int e = std::countr_zero(others), r = 9 * cell + e;
                 if (FValue[r] == 1) return {kByPeer - v, r};
-                SetFalse(r, kByPeer - v, cell);
+                SetFalse(r, kByPeer - v);
                 FNotFalse[e][cell >> 6] &= ~bit;
             }
             // The peers' bits of the digit go as one mask: only up to a
@@ -168,7 +167,7 @@ TLearner::TConflict TLearner::Propagate() {
                         FNotFalse[d][k] &= ~(all ^ peers);
                         return {kByPeer - v, r};
                     }
-                    SetFalse(r, kByPeer - v, j);
+                    SetFalse(r, kByPeer - v);
                 }
                 FNotFalse[d][k] &= ~all;
             }
@@ -334,6 +333,13 @@ void TLearner::Learn() {
     Assign(first, at);
 }
 
+std::uint32_t TLearner::LearnedUnits() const {
+    std::uint32_t units = 0;
+    for (const int lit : FLearned)
+        units |= kTables.unitsOf[kTables.cellOf[lit >> 1]];
+    return units;
+}
+
 bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]) {
     if (FDead) return false;
     Backtrack(0);
@@ -349,7 +355,8 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     for (;;) {
         TConflict conflict = Propagate();
         int hall = -1;
-        if (conflict.reason == kDecision && checkUnits && (hall = UnitsCannotBeFilled()) >= 0) {
+        if (conflict.reason == kDecision && checkUnits &&
+            (hall = UnitsCannotBeFilled(LearnedUnits())) >= 0) {
             // Analysed from the level where it first held.
             int top = 0;
             const int* clause = &FClauses[static_cast<std::size_t>(hall)];
@@ -412,12 +419,11 @@ bool TLearner::Completes(const std::uint8_t* hint, std::uint8_t out[81]) const {
     return true;
 }
 
-int TLearner::UnitsCannotBeFilled() {
-    for (std::uint32_t units = FUnitsChanged; units; units &= units - 1) {
+int TLearner::UnitsCannotBeFilled(std::uint32_t units) {
+    for (; units; units &= units - 1) {
         const int u = std::countr_zero(units);
         if (!KeepsMatching(u)) return HallClause(u);
     }
-    FUnitsChanged = 0;
     return -1;
 }
 

@@ -48,8 +48,6 @@ class TLearner {
     // Conflicts met and decisions taken over all tests since Load, for the
     // benchmarks.
     std::int64_t conflicts = 0, decisions = 0;
-    std::int64_t FConflictsAtTest = 0;
-    std::uint32_t FUnitsChanged = (1u << 27) - 1; // units whose places fell since last checked
 
   private:
     // Literals: 2 * variable for "true", + 1 for "false". A variable's
@@ -65,8 +63,8 @@ class TLearner {
 
     void AddFact(int lit);
     void Assign(int lit, int reason);
-    // Variable v of cell false, all but its bit in FNotFalse.
-    void SetFalse(int v, int reason, int cell);
+    // Variable v false, all but its bit in FNotFalse.
+    void SetFalse(int v, int reason);
     TConflict Propagate();
     void NewLevel(); // a decision's level begins
     void Backtrack(int level);
@@ -74,10 +72,15 @@ class TLearner {
     int Analyse(TConflict conflict);
     void Learn();
     int Decide() const;
-    // Where some digits of a row, column or box have fewer cells left than
-    // there are digits, the clause that says so, all of it false now, at the
-    // end of FClauses; its offset, or -1 where every unit can still be filled.
-    int UnitsCannotBeFilled();
+    // Where some digits of one of the given rows, columns and boxes (bit
+    // row, 9 + column, 18 + box) have fewer cells left than there are
+    // digits, the clause that says so, all of it false now, at the end of
+    // FClauses; its offset, or -1 where each can still be filled.
+    int UnitsCannotBeFilled(std::uint32_t units);
+    // The rows, columns and boxes of the cells in the clause learned last:
+    // where the last conflict came from, and so where a unit that cannot be
+    // filled is to be looked for.
+    std::uint32_t LearnedUnits() const;
     // Whether unit u (0-8 rows, 9-17 columns, 18-26 boxes) can still take
     // each digit in a cell of its own: its last such matching (FMatch) still
     // holds, or holds once repaired.
@@ -117,8 +120,9 @@ class TLearner {
         std::uint64_t filled[2];
         std::uint8_t satisfied[324];
     } FFacts;
-    std::uint8_t FDigit[81]; // the digit each cell last had: decisions try it first
-    bool FDead = false;      // the facts alone meet a dead end
+    std::uint8_t FDigit[81];           // the digit each cell last had: decisions try it first
+    std::int64_t FConflictsAtTest = 0; // conflicts when the test under way began
+    bool FDead = false;                // the facts alone meet a dead end
 
     // Learned clauses, each [size, next0, next1, literals...], the first two
     // literals watched; FWatch[lit] heads the list of clauses watching lit,
