@@ -117,8 +117,8 @@ TAnswer Walk(TLadderGrid& g) {
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest, the 32 of the tail) and on 5,000
-// seeded grids and 3,000 of the tool's own puzzles; and its gain, how much
+// a given, 2,000 sparse, the 18 slowest, the 38 of the tail) and on 5,000
+// seeded grids and 2,000 qqwing expert puzzles; and its gain, how much
 // slower the set that needs it most gets without it (mean in-process time
 // per grid; engine-solve-times --stages measures both). The start and the
 // walk are not optional: the start's state is what the searches after it
@@ -130,29 +130,29 @@ struct TStage {
 constexpr TStage kLadder[detail::kStages] = {
     // The givens and the propagation from them: a dead end (no completion;
     // every repeated digit) or a full grid (the only completion). Answers 52 %
-    // of the minimal puzzles, 57 % of the tool's and 32 % of the sparse grids.
+    // of the minimal puzzles and 32 % of the sparse grids.
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 73 % longer, the sparse set 48 %.
+    // the seeded grids take 67 % longer, the sparse set 45 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
-    // propagation meets no dead end, 40 propagations: the other puzzles, 100 %
-    // of those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
-    // Without it: minimal puzzles +208 %, those less a given +256 %, the
-    // slowest +124 %, sparse +80 %.
+    // propagation meets no dead end, 40 propagations: the other minimal
+    // puzzles, 100 % of those less a given and of the expert puzzles, 26 % of
+    // the sparse grids, 13 of the 18 slowest. Without it: puzzles less a
+    // given +240 %, sparse +71 %, the slowest +64 %.
     {"pruned search", PrunedSearch},
     // The count up to two, 16 guesses, on puzzle-like grids: one completion
     // is the answer, none leaves the grid, two are the walk's first
     // witnesses. Few grids get here (1 of the slowest, 1 minimal puzzle, 5
-    // of 2,000 qqwing expert puzzles), but they are where the walk would
-    // spend longest: without it the slowest set takes 6 % longer and the
-    // worst expert puzzle 38 us instead of 10.
+    // expert puzzles), but they are where the walk would spend longest:
+    // without it the slowest set takes 4 % longer and the worst expert
+    // puzzle 38 us instead of 10.
     {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
-    // guess below a known completion's digit: whatever is left (3 of the
-    // slowest, 1 minimal puzzle, 1 less a given, all of the tail set: 33 us a
-    // grid there, 70 us at worst).
+    // guess below a known completion's digit: whatever is left (2 of the
+    // slowest, 1 puzzle less a given, all of the tail set: 27 us a grid
+    // there, 50 us at worst).
     {"walk", Walk},
 };
 
