@@ -138,7 +138,7 @@ constexpr TStage kLadder[detail::kStages] = {
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
     // propagation meets no dead end, 40 propagations: the other minimal
-    // puzzles, 100 % of those less a given and of the expert puzzles, 26 % of
+    // puzzles, 100 % of those less a given and all but 5 expert puzzles, 26 % of
     // the sparse grids, 13 of the 18 slowest. Without it: puzzles less a
     // given +240 %, sparse +71 %, the slowest +64 %.
     {"pruned search", PrunedSearch},
