@@ -13,10 +13,11 @@
 #                          that the long searches (--sparse) found, one of
 #                          each family the climbs made, against the counter
 #                          as it was (up to a second then) and as it is (up
-#                          to a millisecond), and the last six against the
-#                          walk's test that learns before it checked units
-#                          (up to a millisecond too): tens of microseconds
-#                          now
+#                          to a millisecond), six against the walk's test
+#                          that learns before it checked units (up to a
+#                          millisecond too), and the slowest five of the
+#                          families the hunts against the older counter and
+#                          the final test found: tens of microseconds now
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
