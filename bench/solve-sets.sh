@@ -12,9 +12,12 @@
 #   solve-tail.txt         the slowest sparse grids with several completions
 #                          that the long searches (--sparse) found, one of
 #                          each family the climbs made, against the counter
-#                          as it was (up to a second then) and as it is: the
-#                          tail the tool's solve has not closed (tenths of a
-#                          millisecond to about one)
+#                          as it was (up to a second then) and as it is (up
+#                          to a millisecond), six against the walk's test
+#                          that learns before it checked units (up to a
+#                          millisecond too), and the slowest five of the
+#                          families the hunts against the older counter and
+#                          the final test found: tens of microseconds now
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
@@ -23,8 +26,9 @@
 # and bench/slow-solve-search.sh adds candidates for the last two.
 #
 # For the whole-process times each set is read several times over (copies;
-# the slowest set a hundred times that, the tail set once), so that a run
-# lasts long enough for the start of the process and the shell not to count.
+# the slowest set a hundred times that, the tail set ten times that), so that
+# a run lasts long enough for the start of the process and the shell not to
+# count.
 #
 #   bench/solve-sets.sh [build-dir] [runs] [expert-puzzles] [copies]
 #   (defaults: build 5 0 10)
@@ -57,7 +61,7 @@ for s in "${sets[@]}"; do
   f="$work/$s.copies"
   case $s in
   slowest) k=$((copies * 100)) ;;
-  tail) k=1 ;; # a second or more a pass already
+  tail) k=$((copies * 10)) ;;
   *) k=$copies ;;
   esac
   for _ in $(seq "$k"); do cat "$work/$s.txt"; done >"$f"

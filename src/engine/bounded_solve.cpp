@@ -3,8 +3,8 @@
 // SolveGridBounded: SolveGrid's answer in bounded time, for the engine tool,
 // as one ladder of searches, cheapest first, each answering what it can and
 // leaving the rest to the next. All of them reach the completion SolveGrid
-// reaches first, or find that there is none (in_order.h, counter.h), so
-// where a grid is answered changes only the time it takes.
+// reaches first, or find that there is none (in_order.h), so where a grid is
+// answered changes only the time it takes.
 
 #include "bounded_solve.h"
 #include "cells.h"
@@ -20,8 +20,8 @@ namespace {
 
 using detail::TState;
 
-// What the stages share: the grid, the counter's state after its givens
-// (worked out once, by the first stage), and the completions the count found.
+// What the stages share: the grid and the counter's state after its givens
+// (worked out once, by the first stage).
 struct TLadderGrid {
     std::uint8_t* cells = nullptr; // the grid; its completion once one is found
     TState start;
@@ -43,8 +43,13 @@ constexpr std::int64_t kPlainGuesses = 60;
 // SolveGrid's search pruned by the counter's propagation is given this many
 // propagations: real puzzles, with one completion or a few, need a handful;
 // past it are grids with dead ends that the propagation does not see at
-// once, where the exact tests of the walk cost less.
+// once, where the walk's exact tests cost less.
 constexpr std::int64_t kPropagations = 40;
+// The count up to two is given this many guesses: a puzzle the pruned search
+// left takes the counter a handful, and the walk, which learns its way to a
+// first completion, tens of microseconds (hard expert puzzles: 10 us against
+// 40).
+constexpr std::int64_t kCountGuesses = 16;
 
 // Real puzzles leave few boxes without a given: the propagation at every
 // guess pays there, and the plain search would mostly run out first.
@@ -88,7 +93,8 @@ TAnswer PrunedSearch(TLadderGrid& g) {
 }
 
 TAnswer Count(TLadderGrid& g) {
-    switch (detail::CountCompletions(g.start, g.witnesses[0], g.witnesses[1])) {
+    if (!LooksLikeAPuzzle(g.cells)) return TAnswer::kOpen;
+    switch (detail::CountCompletions(g.start, g.witnesses[0], g.witnesses[1], kCountGuesses)) {
     case detail::TCompletionCount::kOne:
         return Completed(g, g.witnesses[0]);
     case detail::TCompletionCount::kNone:
@@ -96,7 +102,7 @@ TAnswer Count(TLadderGrid& g) {
     case detail::TCompletionCount::kMany:
         g.witnessCount = 2;
         break;
-    case detail::TCompletionCount::kUnknown: // not without a node limit
+    case detail::TCompletionCount::kUnknown:
         break;
     }
     return TAnswer::kOpen;
@@ -104,19 +110,19 @@ TAnswer Count(TLadderGrid& g) {
 
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, g.start, g.witnesses, g.witnessCount, first))
+    if (!detail::FirstCompletionInOrder(g.cells, g.witnesses, g.witnessCount, first))
         return TAnswer::kNoCompletion;
     return Completed(g, first);
 }
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest, the 32 of the tail) and on 5,000
-// seeded grids and 2,000 qqwing expert puzzles; and its gain, how much slower the set that needs it
-// most gets without it (mean in-process time per grid; engine-solve-times
-// --stages measures both). The start and the walk are not optional: the
-// start's state is what the later stages search from, and the walk answers
-// whatever is left.
+// a given, 2,000 sparse, the 18 slowest, the 38 of the tail) and on 5,000
+// seeded grids and 2,000 qqwing expert puzzles; and its gain, how much
+// slower the set that needs it most gets without it (mean in-process time
+// per grid; engine-solve-times --stages measures both). The start and the
+// walk are not optional: the start's state is what the searches after it
+// start from, and the walk answers whatever is left.
 struct TStage {
     const char* name;
     TAnswer (*run)(TLadderGrid&);
@@ -128,23 +134,25 @@ constexpr TStage kLadder[detail::kStages] = {
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 72 % longer, the sparse set 113 %.
+    // the seeded grids take 67 % longer, the sparse set 45 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
-    // propagation meets no dead end, 40 propagations: the puzzles, 100 % of
-    // those less a given, 26 % of the sparse grids, 13 of the 18 slowest.
-    // Without it: puzzles less a given +115 %, the slowest +164 %, sparse
-    // +112 % (puzzles with one completion alone would be 5-12 % faster on the
-    // count).
+    // propagation meets no dead end, 40 propagations: the other minimal
+    // puzzles, 100 % of those less a given and all but 5 expert puzzles, 26 % of
+    // the sparse grids, 13 of the 18 slowest. Without it: puzzles less a
+    // given +240 %, sparse +71 %, the slowest +64 %.
     {"pruned search", PrunedSearch},
-    // The count up to two: one completion is the answer, none leaves the
-    // grid; two are the walk's first witnesses. Few grids get here (1 of the
-    // minimal puzzles, 1 of the slowest), but without it the slowest set takes
-    // 17 % longer.
+    // The count up to two, 16 guesses, on puzzle-like grids: one completion
+    // is the answer, none leaves the grid, two are the walk's first
+    // witnesses. Few grids get here (1 of the slowest, 1 minimal puzzle, 5
+    // expert puzzles), but they are where the walk would spend longest:
+    // without it the slowest set takes 4 % longer and the worst expert
+    // puzzle 38 us instead of 10.
     {"count", Count},
-    // SolveGrid's order with an exact test before each guess below a known
-    // completion's digit: whatever is left (2 of the slowest, 1 puzzle less a
-    // given, all of the tail set: 0.23 ms a grid there, 0.8 ms at worst).
+    // SolveGrid's order with an exact test, one that learns, before each
+    // guess below a known completion's digit: whatever is left (2 of the
+    // slowest, 1 puzzle less a given, all of the tail set: 27 us a grid
+    // there, 50 us at worst).
     {"walk", Walk},
 };
 

@@ -322,20 +322,6 @@ inline bool TState::Matches(const std::uint16_t where[9], int n) {
     return true;
 }
 
-inline bool TState::Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
-                            std::uint16_t& seen) {
-    for (std::uint32_t cells = where[k] & ~seen; cells; cells &= cells - 1) {
-        const int cell = std::countr_zero(cells);
-        if (seen >> cell & 1u) continue;
-        seen |= static_cast<std::uint16_t>(1u << cell);
-        if (owner[cell] < 0 || Augment(where, owner, owner[cell], seen)) {
-            owner[cell] = static_cast<std::int8_t>(k);
-            return true;
-        }
-    }
-    return false;
-}
-
 inline bool TState::GuessCell(int& band, int& pos) const {
     std::uint32_t some[3], pairs[3];
     for (int b = 0; b < 3; ++b) {

@@ -99,12 +99,13 @@ void SolveGrid(TGrid& grid);
 // SolveGrid. A ladder of searches, cheapest first, each answering what it
 // can (bounded_solve.cpp lists them): the propagation of the givens alone,
 // SolveGrid's own search cut short, the same skipping every guess that the
-// exact counter's propagation shows to lead nowhere, an exact count of the
-// completions up to two (one is the answer, none leaves the grid), and
-// SolveGrid's order with an exact test before every guess. None of them can
-// change the first completion SolveGrid reaches. A few microseconds on real
-// puzzles and seeded grids; up to about a millisecond on the slowest sparse
-// grids with several completions that searches have found
+// exact counter's propagation shows to lead nowhere, a short count of the
+// completions up to two on puzzle-like grids (one is the answer), and
+// SolveGrid's order with an exact test before every guess, one that learns
+// from each dead end (internal/learning.h). None of them can change the first completion
+// SolveGrid reaches. A few microseconds on real puzzles and seeded grids;
+// tens of microseconds, about a tenth of a millisecond at worst, on the
+// slowest sparse grids with several completions that searches have found
 // (bench/data/solve-tail.txt).
 // A grid whose digits repeat has no completion but no such bound either: it
 // goes to SolveGrid as it is.

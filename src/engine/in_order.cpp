@@ -5,6 +5,7 @@
 
 #include "cells.h"
 #include "counter.h"
+#include "learning.h"
 
 #include <bit>
 #include <cstring>
@@ -173,26 +174,21 @@ TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], const TState& start
     return SearchInOrderPropagated(plain, start, maxPropagations, out);
 }
 
-bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
-                            const std::uint8_t (*known)[81], int knownCount, std::uint8_t out[81]) {
-    // The counter's state of the grid with every guess so far: its places
-    // are what the exact tests start from. Brought up to date only when a
-    // test needs it, with all the guesses since in one propagation.
-    TState cur = start;
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
+                            int knownCount, std::uint8_t out[81]) {
+    TLearner learner;
+    if (!learner.Load(grid)) return false;
     constexpr int kMost = 4;
     std::uint8_t witnesses[kMost][81];
     int count = 0;
     for (; count < knownCount && count < kMost; ++count)
         std::memcpy(witnesses[count], known[count], 81);
     if (count == 0) {
-        if (FindCompletions(cur, witnesses, 1) == 0) return false;
+        if (!learner.Test(-1, 0, nullptr, witnesses[0])) return false;
         count = 1;
     }
 
     TPlainGrid plain(grid);
-    std::uint8_t pending[81];
-    int pendingCount = 0;
-
     for (;;) {
         // Every placement is forced while a completion is known, so naked
         // singles never meet a dead end here.
@@ -206,9 +202,7 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
         std::uint16_t backed = 0;
         for (int k = 0; k < count; ++k)
             backed = static_cast<std::uint16_t>(backed | 1u << witnesses[k][cell]);
-        const int band = cell / 27, pos = cell % 27;
         int chosen = 0;
-        bool curHasIt = false;
         for (; digits; digits &= static_cast<std::uint16_t>(digits - 1)) {
             const int digit = std::countr_zero(digits);
             if (backed >> digit & 1u) {
@@ -216,41 +210,15 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
                 break;
             }
             // A digit below every known completion's: the exact test, from
-            // the state with the guesses since the last test placed too, all
-            // in one propagation. Where that rules the digit out, the state
-            // without it is worked out for the next digit.
-            TState next = cur;
-            for (int k = 0; k < pendingCount; ++k) {
-                const int c = pending[k], d = plain.cells[c] - 1;
-                if (next.filled[d][c / 27] >> c % 27 & 1u) continue;
-                if (!(next.empty[c / 27] >> c % 27 & 1u) ||
-                    !(next.places[d][c / 27] >> c % 27 & 1u))
-                    return false; // not with a completion known
-                next.Place(d, c / 27, c % 27);
-            }
-            const bool open =
-                (next.empty[band] >> pos & 1u) && (next.places[digit - 1][band] >> pos & 1u);
-            if (open) next.Place(digit - 1, band, pos);
-            if (!open || !next.Propagate()) {
-                if (pendingCount) {
-                    for (int k = 0; k < pendingCount; ++k) {
-                        const int c = pending[k], d = plain.cells[c] - 1;
-                        if (!(cur.filled[d][c / 27] >> c % 27 & 1u)) cur.Place(d, c / 27, c % 27);
-                    }
-                    pendingCount = 0;
-                    if (!cur.Propagate()) return false;
-                }
-                continue;
-            }
-            std::uint8_t found[1][81];
-            if (FindCompletions(next, found, 1)) {
-                std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found[0], 81);
-                cur = next;
-                pendingCount = 0;
-                curHasIt = true;
+            // the latest completion known. Where it fails the digit is ruled
+            // out for the rest of the walk.
+            std::uint8_t found[81];
+            if (learner.Test(cell, digit, witnesses[count - 1], found)) {
+                std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found, 81);
                 chosen = digit;
                 break;
             }
+            learner.Exclude(cell, digit);
         }
         if (!chosen) return false; // not with a completion known
         // Only the completions with this digit here complete the grid now.
@@ -262,7 +230,7 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
             }
         count = kept;
         plain.Place(cell, chosen);
-        if (!curHasIt) pending[pendingCount++] = static_cast<std::uint8_t>(cell);
+        learner.Require(cell, chosen);
     }
 }
 

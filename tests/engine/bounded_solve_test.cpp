@@ -117,6 +117,21 @@ TEST(SolveGridBounded, SparseGridsThatSolveGridSearchesForLong) {
          "395842617627591348814367529431289765586174293279635481148756932952413876763928154"},
         {"....3.......24..3..34....7........9..4...8.....34...12....7...3.51.......9...6...",
          "786935241519247836234681579175362498942718365863459712628174953451893627397526184"},
+        // Exact tests that end where some digits of a unit have fewer cells
+        // left than they are, found by the later hunts.
+        {"..........4.......23........9...6......4.5...7......1.....9..53..7....4......7...",
+         "179834526845762931236951478492176385361485297758329614614298753527613849983547162"},
+        {"...1....4...5........7........3..7..9..275......41.......8..46....6.481....9.....",
+         "673182954189543276245796381451368792936275148728419635312857469597624813864931527"},
+        // Several completions, where the walk's test that learns took
+        // hundreds of conflicts (up to a millisecond) to see a unit that
+        // cannot take its missing digits, until it looked for one.
+        {"..1...7..7.26...81...1.7.......1.2.4....9..............2..............4..14......",
+         "431829756752634981689157423963518274145792368278346195527463819396281547814975632"},
+        {"..6..................8...3.1..9.......3...5..8..7.43...........98.....71....4....",
+         "316472859548391726279856134127935468463218597895764312632187945984523671751649283"},
+        {".39..41.......1.4.......6........41.......2...2..................241........9....",
+         "639784152257631849148529637893257416765143298421968375516372984982415763374896521"},
     };
     for (const auto& tc : cases) {
         engine::TGrid g = Grid(tc.grid);
@@ -216,7 +231,7 @@ TEST(SolveGridBounded, GivesSolveGridsAnswerOnMadePuzzles) {
 // (which is how the benchmark weighs them), and the stage that answers is
 // one that ran. Seeded grids, minimal puzzles and those less a given, and
 // sparse grids with and without a completion: every stage answers some, the
-// count and the walk mostly where the searches before them are left out.
+// walk mostly where the searches before it are left out.
 TEST(SolveGridBounded, EveryStageGivesTheLaddersAnswer) {
     using engine::detail::kStages;
     engine::TFixedRandom seeding(41);

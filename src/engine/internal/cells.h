@@ -8,6 +8,7 @@
 #include "engine.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace engine::detail {
@@ -50,6 +51,25 @@ constexpr std::array<std::uint8_t, 1024> MakeDigitCounts() {
     return counts;
 }
 inline constexpr std::array<std::uint8_t, 1024> kDigitCounts = MakeDigitCounts();
+
+// Kuhn's augmenting path in one row, column or box: a cell for the k-th of
+// its missing digits among where[k] (bit: the unit's cell), moving the digits
+// that hold cells on the way (owner: by cell, the digit's index there or -1);
+// seen gathers the cells tried. Where it fails, digit k and the owners of
+// the cells seen fit only in those cells, one fewer than they are.
+inline bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
+                    std::uint16_t& seen) {
+    for (unsigned cells = where[k] & ~seen; cells; cells &= cells - 1) {
+        const int p = std::countr_zero(cells);
+        if (seen >> p & 1u) continue;
+        seen = static_cast<std::uint16_t>(seen | 1u << p);
+        if (owner[p] < 0 || Augment(where, owner, owner[p], seen)) {
+            owner[p] = static_cast<std::int8_t>(k);
+            return true;
+        }
+    }
+    return false;
+}
 
 // The digits each row, column and box holds, as bits 1..9: what SolveGrid
 // and the searches in its order read a cell's candidates from, and what the

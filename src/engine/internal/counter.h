@@ -2,8 +2,10 @@
 // The completion counter: an exact search over where each digit may still go,
 // with naked and hidden singles and locked candidates at every node. The
 // tool's solve starts from its state after the givens (Start) and hands that
-// state to the count and to the searches in SolveGrid's order
-// (internal/in_order.h), which propagate it at their guesses.
+// state to the searches in SolveGrid's order (internal/in_order.h), which
+// propagate it at their guesses. The count itself (CountCompletions) is what
+// the benchmarks classify grids by and what the tests hold the other exact
+// searches to; the tool's walk has an exact test of its own (learning.h).
 //
 // The counter fills naked singles (a cell with one candidate left) and hidden
 // singles (a digit with one place left in a row, column or box), and takes
@@ -17,8 +19,7 @@
 // its budget starts again another way, from a probed state (FindCompletions).
 //
 // Where a grid has exactly one completion, every exact method finds that
-// one, so it is also the one SolveGrid reaches first: that is what lets the
-// tool answer such grids, and those with none, from the count.
+// one, so it is also the one SolveGrid reaches first.
 #pragma once
 
 #include <cstdint>
@@ -116,9 +117,6 @@ struct TState {
     // Each of n digits, with the unit's cells it may go in, into a cell of its
     // own (augmenting paths, Kuhn's method).
     static bool Matches(const std::uint16_t where[9], int n);
-
-    static bool Augment(const std::uint16_t where[9], std::int8_t owner[9], int k,
-                        std::uint16_t& seen);
 
     // The cell to guess on, as band and position: of the empty cells with two
     // candidates the one that shares a unit with the most others like it (a

@@ -33,11 +33,13 @@ TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], const TState& start
                                 std::int64_t maxPropagations, std::uint8_t out[81]);
 
 // The walk: the same search without ever going back, as a guess whose branch
-// holds no completion is never entered. The counter's search decides that
-// (from start, Start's state of grid), unless one of the completions known
-// so far (at first the `knownCount` in known) shows there is one. True with
-// the completion in out; false when the grid has none (out is not written).
-bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
-                            const std::uint8_t (*known)[81], int knownCount, std::uint8_t out[81]);
+// holds no completion is never entered. An exact test that learns decides
+// that (learning.h: one for the whole walk, each guess made a fact for it),
+// unless one of the completions known so far (at first the `knownCount` in
+// known, up to four; with none, the test finds one) shows there is one. True
+// with the completion in out; false when the grid has none (out is not
+// written).
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
+                            int knownCount, std::uint8_t out[81]);
 
 } // namespace engine::detail
