@@ -16,10 +16,15 @@
 // variable enforces directly on its cell's other digits and its peers' same
 // digit. Decisions take the cell with the most conflicts behind it and try
 // the digit it had in the hint, a completion found before, so that a test
-// that holds mostly repairs that completion; before any conflict they take
-// the cell with the fewest digits left and its lowest, much as SolveGrid
-// does, so that a first completion tends to be the walk's answer and leaves
-// it few tests to make. A search that meets many conflicts starts again from
+// that holds mostly repairs that completion; until a test meets two
+// conflicts they take the first cell with the fewest digits left and its
+// lowest, much as SolveGrid does, so that a completion found tends to hold
+// the walk's own digits and leaves it few tests to make. Once a test has met
+// a few conflicts, each conflict is also followed by a look at the rows,
+// columns and boxes it came from: where some of a unit's digits have fewer
+// cells left than they are, the clause that says so is learned too (such
+// pigeonhole dead ends are what sparse grids are full of, and clauses alone
+// learn them slowly). A search that meets many conflicts starts again from
 // the facts, keeping what it learned.
 #pragma once
 
