@@ -183,15 +183,11 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*kn
     int count = 0;
     for (; count < knownCount && count < kMost; ++count)
         std::memcpy(witnesses[count], known[count], 81);
-    if (count == 0) {
-        if (!learner.Test(-1, 0, nullptr, witnesses[0])) return false;
-        count = 1;
-    }
 
     TPlainGrid plain(grid);
     for (;;) {
-        // Every placement is forced while a completion is known, so naked
-        // singles never meet a dead end here.
+        // A dead end here means no completion: once one is known, every
+        // placement is forced and none comes.
         if (!plain.NakedSingles()) return false;
         std::uint16_t digits = 0;
         const int cell = plain.GuessCell(digits);
@@ -209,18 +205,19 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*kn
                 chosen = digit;
                 break;
             }
-            // A digit below every known completion's: the exact test, from
-            // the latest completion known. Where it fails the digit is ruled
-            // out for the rest of the walk.
+            // A digit below every known completion's (every digit, before the
+            // first is found): the exact test, from the latest completion
+            // known. Where it fails the digit is ruled out for the rest of
+            // the walk.
             std::uint8_t found[81];
-            if (learner.Test(cell, digit, witnesses[count - 1], found)) {
+            if (learner.Test(cell, digit, count ? witnesses[count - 1] : nullptr, found)) {
                 std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found, 81);
                 chosen = digit;
                 break;
             }
             learner.Exclude(cell, digit);
         }
-        if (!chosen) return false; // not with a completion known
+        if (!chosen) return false; // every digit here is dead: no completion
         // Only the completions with this digit here complete the grid now.
         int kept = 0;
         for (int k = 0; k < count; ++k)
