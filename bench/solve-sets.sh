@@ -15,9 +15,11 @@
 #                          as it was (up to a second then) and as it is (up
 #                          to a millisecond), six against the walk's test
 #                          that learns before it checked units (up to a
-#                          millisecond too), and the slowest five of the
+#                          millisecond too), the slowest five of the
 #                          families the hunts against the older counter and
-#                          the final test found: tens of microseconds now
+#                          the final test found, and four puzzle-like ones
+#                          (19-25 digits) the last hunts found against the
+#                          final test: tens of microseconds now
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
