@@ -117,7 +117,7 @@ TAnswer Walk(TLadderGrid& g) {
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest, the 38 of the tail) and on 5,000
+// a given, 2,000 sparse, the 18 slowest, the 47 of the tail) and on 5,000
 // seeded grids and 2,000 qqwing expert puzzles; and its gain, how much
 // slower the set that needs it most gets without it (mean in-process time
 // per grid; engine-solve-times --stages measures both). The start and the
@@ -152,7 +152,7 @@ constexpr TStage kLadder[detail::kStages] = {
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (2 of the
     // slowest, 1 puzzle less a given, all of the tail set: 27 us a grid
-    // there, 50 us at worst).
+    // there, 48 us at worst).
     {"walk", Walk},
 };
 
