@@ -528,8 +528,8 @@ TEST_F(ScreenReaderTest, AScreenReadersRepeatedClickAndPressActOnce) {
     };
     const Case cases[] = {
         {"a program's click, again at once, then the action", {{1000, 0}, {1001, 0}}, true, 1},
-        {"a program's click, again within the gesture", {{3000, 0}, {3030, 1}}, false, 1},
-        {"a program's clicks 60 ms apart", {{5000, 0}, {5060, 0}}, false, 2},
+        {"a program's click, again within the gesture", {{3000, 0}, {3200, 1}}, false, 1},
+        {"a program's clicks 300 ms apart", {{5000, 0}, {5300, 0}}, false, 2},
         {"a person's quick clicks", {{7000, 40}, {7045, 40}, {7090, 40}}, false, 3},
         {"a person's click, then the action", {{9000, 50}}, true, 2},
     };
@@ -552,7 +552,7 @@ TEST_F(ScreenReaderTest, AScreenReadersRepeatedClickAndPressActOnce) {
     Click(cell, at, 20000);
     Click(cell, at, 20001);
     EXPECT_TRUE(cell->Mark(3));
-    Click(cell, at, 20100);
+    Click(cell, at, 20400);
     EXPECT_FALSE(cell->Mark(3)) << "a later click is a new gesture";
     // A cell's press after the program's click is the same gesture.
     Click(cell, kBelowMarks, 30000);

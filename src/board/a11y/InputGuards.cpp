@@ -27,9 +27,12 @@ constexpr qint64 kGestureMs = 800;
 // A click the window system holds down no longer than this was made by a
 // program (a person's finger holds a button tens of milliseconds); another
 // such click on the same control starting within kRepeatMs of its release
-// is the same gesture repeated.
+// is the same gesture repeated. Orca clicks again as soon as it has judged
+// its click failed, which on a busy machine takes it tens of milliseconds
+// (a sanitizer build under a full test run: past 40 ms); no one presses the
+// screen reader's click key twice on one control within a quarter second.
 constexpr qulonglong kSynthesizedHoldMs = 2;
-constexpr qulonglong kRepeatMs = 40;
+constexpr qulonglong kRepeatMs = 250;
 
 // Whether the last left press was a whole click made by a program.
 bool ProgramClick() {
