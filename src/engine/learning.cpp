@@ -86,7 +86,6 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     FLevel = 0;
     FTrailSize = FQueue = 0;
     FDead = false;
-    conflicts = decisions = 0;
     FBump = 1;
     for (auto& cells : FNotFalse) {
         cells[0] = ~std::uint64_t{0};
@@ -349,7 +348,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
     }
     if (hint) std::memcpy(FDigit, hint, 81);
     const int assumed = cell < 0 ? -1 : 2 * (9 * cell + digit - 1);
-    FConflictsAtTest = conflicts;
+    FTestConflicts = 0;
     bool checkUnits = false;
     int sinceRestart = 0, restart = kFirstRestart;
     for (;;) {
@@ -368,8 +367,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
         }
         checkUnits = false;
         if (conflict.reason != kDecision) {
-            ++conflicts;
-            checkUnits = conflicts - FConflictsAtTest >= kMatchAfter;
+            checkUnits = ++FTestConflicts >= kMatchAfter;
             if (Level() == 0) return !(FDead = true);
             const int back = Analyse(conflict);
             if (hall >= 0) FClauses.resize(static_cast<std::size_t>(hall));
@@ -400,7 +398,6 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             lit = Decide();
         }
         if (lit < 0) return Completes(nullptr, out);
-        ++decisions;
         NewLevel();
         Assign(lit, kDecision);
     }
@@ -507,7 +504,7 @@ int TLearner::Decide() const {
     // completion found so tends to hold SolveGrid's own digits further down
     // the walk, which then needs no test there.
     const std::uint64_t left[2] = {~FFilled[0], ~FFilled[1] & ((std::uint64_t{1} << 17) - 1)};
-    if (conflicts - FConflictsAtTest < kInOrderUntil) {
+    if (FTestConflicts < kInOrderUntil) {
         int cell = -1, fewest = 10;
         for (int k = 0; k < 2 && fewest > 2; ++k)
             for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {

@@ -50,10 +50,6 @@ class TLearner {
     // it, and the test ends as soon as its digits complete what is placed.
     bool Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t out[81]);
 
-    // Conflicts met and decisions taken over all tests since Load, for the
-    // benchmarks.
-    std::int64_t conflicts = 0, decisions = 0;
-
   private:
     // Literals: 2 * variable for "true", + 1 for "false". A variable's
     // reason: kDecision, a learned clause's offset in FClauses (>= 0), the
@@ -125,9 +121,9 @@ class TLearner {
         std::uint64_t filled[2];
         std::uint8_t satisfied[324];
     } FFacts;
-    std::uint8_t FDigit[81];           // the digit each cell last had: decisions try it first
-    std::int64_t FConflictsAtTest = 0; // conflicts when the test under way began
-    bool FDead = false;                // the facts alone meet a dead end
+    std::uint8_t FDigit[81]; // the digit each cell last had: decisions try it first
+    int FTestConflicts = 0;  // conflicts the test under way has met
+    bool FDead = false;      // the facts alone meet a dead end
 
     // Learned clauses, each [size, next0, next1, literals...], the first two
     // literals watched; FWatch[lit] heads the list of clauses watching lit,
