@@ -17,9 +17,12 @@
 #                          that learns before it checked units (up to a
 #                          millisecond too), the slowest five of the
 #                          families the hunts against the older counter and
-#                          the final test found, and four puzzle-like ones
+#                          the final test found, four puzzle-like ones
 #                          (19-25 digits) the last hunts found against the
-#                          final test: tens of microseconds now
+#                          final test, and two more (20 and 26 digits) a
+#                          hunt against a variant of it with locked
+#                          candidates found, where one test of the walk
+#                          meets over 50 conflicts: tens of microseconds now
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
