@@ -22,7 +22,9 @@
 #                          final test, and two more (20 and 26 digits) a
 #                          hunt against a variant of it with locked
 #                          candidates found, where one test of the walk
-#                          meets over 50 conflicts: tens of microseconds now
+#                          meets over 50 conflicts, and the slowest of the
+#                          nine families a 40-minute hunt against the final
+#                          test found above 50 us (up to 250 us)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
