@@ -48,8 +48,9 @@ constexpr std::int64_t kPropagations = 40;
 // The count up to two is given this many guesses: a puzzle the pruned search
 // left takes the counter a handful, and the walk, which learns its way to a
 // first completion, tens of microseconds (hard expert puzzles: 10 us against
-// 40).
-constexpr std::int64_t kCountGuesses = 16;
+// 30); a grid that needs more is seldom a puzzle, and each guess more costs
+// every such grid about a microsecond before the walk.
+constexpr std::int64_t kCountGuesses = 8;
 
 // Real puzzles leave few boxes without a given: the propagation at every
 // guess pays there, and the plain search would mostly run out first.
@@ -142,12 +143,12 @@ constexpr TStage kLadder[detail::kStages] = {
     // the sparse grids, 13 of the 18 slowest. Without it: puzzles less a
     // given +240 %, sparse +71 %, the slowest +64 %.
     {"pruned search", PrunedSearch},
-    // The count up to two, 16 guesses, on puzzle-like grids: one completion
+    // The count up to two, 8 guesses, on puzzle-like grids: one completion
     // is the answer, none leaves the grid, two are the walk's first
     // witnesses. Few grids get here (1 of the slowest, 1 minimal puzzle, 5
     // expert puzzles), but they are where the walk would spend longest:
     // without it the slowest set takes 4 % longer and the worst expert
-    // puzzle 38 us instead of 10.
+    // puzzle 30 us instead of 10.
     {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (2 of the
