@@ -48,8 +48,8 @@ constexpr std::int64_t kPropagations = 40;
 // The count up to two is given this many guesses: a puzzle the pruned search
 // left takes the counter a handful, and the walk, which learns its way to a
 // first completion, tens of microseconds (hard expert puzzles: 10 us against
-// 30); a grid that needs more is seldom a puzzle, and each guess more costs
-// every such grid about a microsecond before the walk.
+// 30); a grid that needs more is seldom a puzzle, and every guess more is
+// paid by each such grid before the walk.
 constexpr std::int64_t kCountGuesses = 8;
 
 // Real puzzles leave few boxes without a given: the propagation at every
