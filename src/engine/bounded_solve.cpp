@@ -48,8 +48,9 @@ constexpr std::int64_t kPropagations = 40;
 // The count up to two is given this many guesses: a puzzle the pruned search
 // left takes the counter a handful, and the walk, which learns its way to a
 // first completion, tens of microseconds (hard expert puzzles: 10 us against
-// 40).
-constexpr std::int64_t kCountGuesses = 16;
+// 30); a grid that needs more is seldom a puzzle, and every guess more is
+// paid by each such grid before the walk.
+constexpr std::int64_t kCountGuesses = 8;
 
 // Real puzzles leave few boxes without a given: the propagation at every
 // guess pays there, and the plain search would mostly run out first.
@@ -117,7 +118,7 @@ TAnswer Walk(TLadderGrid& g) {
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest, the 58 of the tail) and on 5,000
+// a given, 2,000 sparse, the 18 slowest, the 62 of the tail) and on 5,000
 // seeded grids and 2,000 qqwing expert puzzles; and its gain, how much
 // slower the set that needs it most gets without it (mean in-process time
 // per grid; engine-solve-times --stages measures both). The start and the
@@ -134,25 +135,25 @@ constexpr TStage kLadder[detail::kStages] = {
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 67 % longer, the sparse set 45 %.
+    // the seeded grids take 67 % longer, the sparse set 48 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
     // propagation meets no dead end, 40 propagations: the other minimal
     // puzzles, 100 % of those less a given and all but 5 expert puzzles, 26 % of
     // the sparse grids, 13 of the 18 slowest. Without it: puzzles less a
-    // given +240 %, sparse +71 %, the slowest +64 %.
+    // given +226 %, sparse +64 %, the slowest +76 %.
     {"pruned search", PrunedSearch},
-    // The count up to two, 16 guesses, on puzzle-like grids: one completion
+    // The count up to two, 8 guesses, on puzzle-like grids: one completion
     // is the answer, none leaves the grid, two are the walk's first
     // witnesses. Few grids get here (1 of the slowest, 1 minimal puzzle, 5
     // expert puzzles), but they are where the walk would spend longest:
     // without it the slowest set takes 4 % longer and the worst expert
-    // puzzle 38 us instead of 10.
+    // puzzle 30 us instead of 10.
     {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (2 of the
-    // slowest, 1 puzzle less a given, all of the tail set: 42 us a grid
-    // there, 254 us at worst).
+    // slowest, 1 puzzle less a given, all of the tail set: 34 us a grid
+    // there, 175 us at worst).
     {"walk", Walk},
 };
 

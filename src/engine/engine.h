@@ -102,11 +102,11 @@ void SolveGrid(TGrid& grid);
 // exact counter's propagation shows to lead nowhere, a short count of the
 // completions up to two on puzzle-like grids (one is the answer), and
 // SolveGrid's order with an exact test before every guess, one that learns
-// from each dead end (internal/learning.h). None of them can change the first completion
-// SolveGrid reaches. A few microseconds on real puzzles and seeded grids;
-// tens of microseconds, about a tenth of a millisecond at worst, on the
-// slowest sparse grids with several completions that searches have found
-// (bench/data/solve-tail.txt).
+// from each dead end (internal/learning.h). None of them can change the
+// first completion SolveGrid reaches. A few microseconds on real puzzles and
+// seeded grids; tens of microseconds, up to about a fifth of a millisecond,
+// on the slowest sparse grids with several completions that searches have
+// found (bench/data/solve-tail.txt).
 // A grid whose digits repeat has no completion but no such bound either: it
 // goes to SolveGrid as it is.
 void SolveGridBounded(TGrid& grid);

@@ -86,14 +86,16 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     FLevel = 0;
     FTrailSize = FQueue = 0;
     FDead = false;
-    FBump = 1;
     for (auto& cells : FNotFalse) {
         cells[0] = ~std::uint64_t{0};
         cells[1] = (std::uint64_t{1} << 17) - 1;
     }
     FFilled[0] = FFilled[1] = 0;
-    for (double& a : FActivity)
-        a = 0;
+    // Before any conflict, the last cell comes first: far from the first
+    // cells SolveGrid's order has filled.
+    for (int c = 0; c < 81; ++c)
+        FInConflict[c] = c;
+    FConflicts = 81;
     for (int i = 0; i < 81; ++i)
         if (grid[i] >= 1 && grid[i] <= 9) {
             const int lit = 2 * (9 * i + grid[i] - 1);
@@ -375,8 +377,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             Learn();
             // The cells of the clause: what the conflict came down to.
             for (const int lit : FLearned)
-                Bump(lit >> 1);
-            FBump *= 1 / 0.95;
+                FInConflict[lit / 18] = ++FConflicts;
             ++sinceRestart;
             continue;
         }
@@ -518,35 +519,22 @@ int TLearner::Decide() const {
             }
         return cell < 0 ? -1 : 2 * (9 * cell + std::countr_zero(FOpen[cell]));
     }
-    // Then an open cell (with nothing left to propagate, a cell not filled
-    // has two digits or more left) with the most conflicts behind it, of
-    // those the one with the fewest digits left, and the digit it had last
-    // if that is open.
-    int cell = -1, fewest = 10;
-    double top = -1;
+    // Then the open cell (with nothing left to propagate, a cell not filled
+    // has two digits or more left) met in a conflict most recently, with the
+    // digit it had last if that is open, else its highest.
+    int cell = -1, latest = -1;
     for (int k = 0; k < 2; ++k)
         for (std::uint64_t cells = left[k]; cells; cells &= cells - 1) {
             const int c = 64 * k + std::countr_zero(cells);
-            if (FActivity[c] < top) continue;
-            const int n = kDigitCounts[FOpen[c] << 1];
-            if (FActivity[c] > top || n < fewest) {
-                top = FActivity[c];
-                fewest = n;
+            if (FInConflict[c] > latest) {
+                latest = FInConflict[c];
                 cell = c;
             }
         }
     if (cell < 0) return -1;
     const int d = FDigit[cell];
     if (d && (FOpen[cell] >> (d - 1) & 1u)) return 2 * (9 * cell + d - 1);
-    return 2 * (9 * cell + std::countr_zero(FOpen[cell]));
-}
-
-void TLearner::Bump(int var) {
-    if ((FActivity[var / 9] += FBump) > 1e100) {
-        for (double& a : FActivity)
-            a *= 1e-100;
-        FBump *= 1e-100;
-    }
+    return 2 * (9 * cell + 15 - std::countl_zero(FOpen[cell]));
 }
 
 } // namespace engine::detail

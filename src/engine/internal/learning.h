@@ -14,17 +14,18 @@
 // digit has a place in each row, column and box (324 constraints, each a mask
 // of the places still open); at most one is true in each, which a true
 // variable enforces directly on its cell's other digits and its peers' same
-// digit. Decisions take the cell with the most conflicts behind it and try
-// the digit it had in the hint, a completion found before, so that a test
-// that holds mostly repairs that completion; until a test meets two
-// conflicts they take the first cell with the fewest digits left and its
-// lowest, much as SolveGrid does, so that a completion found tends to hold
-// the walk's own digits and leaves it few tests to make. Once a test has met
-// a few conflicts, each conflict is also followed by a look at the rows,
-// columns and boxes it came from: where some of a unit's digits have fewer
-// cells left than they are, the clause that says so is learned too (such
-// pigeonhole dead ends are what sparse grids are full of, and clauses alone
-// learn them slowly). A search that meets many conflicts starts again from
+// digit. Until a test meets two conflicts, decisions take the first cell
+// with the fewest digits left and its lowest, much as SolveGrid does, so
+// that a completion found tends to hold the walk's own digits and leaves it
+// few tests to make. Then they take the cell met in a conflict most recently
+// (before any, the last cell) and try the digit it had in the hint, a
+// completion found before, so that a test that holds mostly repairs that
+// completion, else its highest (the lowest first is what got stuck). Once a
+// test has met a few conflicts, each conflict is also followed by a look at
+// the rows, columns and boxes it came from: where some of a unit's digits
+// have fewer cells left than they are, the clause that says so is learned
+// too (such pigeonhole dead ends are what sparse grids are full of, and
+// clauses alone learn them slowly). A search that meets many conflicts starts again from
 // the facts, keeping what it learned.
 #pragma once
 
@@ -92,7 +93,6 @@ class TLearner {
     // Whether every open cell can still take the hint's digit (with no hint:
     // whether none is open); the completion they make into out if so.
     bool Completes(const std::uint8_t* hint, std::uint8_t out[81]) const;
-    void Bump(int var);
 
     int Value(int lit) const { // 1 true, 0 false, -1 open
         const int v = FValue[lit >> 1];
@@ -132,7 +132,9 @@ class TLearner {
     int FWatch[1458];
     std::vector<int> FLearned;
 
-    double FActivity[81], FBump = 1; // by cell: how often it took part in a conflict
+    // By cell: the number of the conflict it last took part in (a learned
+    // clause's cells), numbered on from 81.
+    int FInConflict[81], FConflicts = 81;
 };
 
 } // namespace engine::detail
