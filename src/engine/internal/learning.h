@@ -20,13 +20,13 @@
 // few tests to make. Then they take the cell met in a conflict most recently
 // (before any, the last cell) and try the digit it had in the hint, a
 // completion found before, so that a test that holds mostly repairs that
-// completion, else its highest (the lowest first is what got stuck). Once a
-// test has met a few conflicts, each conflict is also followed by a look at
-// the rows, columns and boxes it came from: where some of a unit's digits
-// have fewer cells left than they are, the clause that says so is learned
-// too (such pigeonhole dead ends are what sparse grids are full of, and
-// clauses alone learn them slowly). A search that meets many conflicts starts again from
-// the facts, keeping what it learned.
+// completion, else its highest, away from the lowest digits the start tried.
+// Once a test has met a few conflicts, each conflict is also followed by a
+// look at the rows, columns and boxes it came from: where some of a unit's
+// digits have fewer cells left than they are, the clause that says so is
+// learned too (such pigeonhole dead ends are what sparse grids are full of,
+// and clauses alone learn them slowly). A search that meets many conflicts
+// starts again from the facts, keeping what it learned.
 #pragma once
 
 #include <cstdint>
