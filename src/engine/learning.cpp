@@ -91,8 +91,8 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
         cells[1] = (std::uint64_t{1} << 17) - 1;
     }
     FFilled[0] = FFilled[1] = 0;
-    // Before any conflict, the last cell comes first: SolveGrid's order
-    // fills the first ones.
+    // Before any conflict, the last cell comes first (the first cell does
+    // about as well; some order is needed).
     for (int c = 0; c < 81; ++c)
         FInConflict[c] = c;
     FConflicts = 81;
