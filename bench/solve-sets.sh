@@ -25,10 +25,11 @@
 #                          meets over 50 conflicts, and the slowest of the
 #                          nine families a 40-minute hunt against the final
 #                          test found above 50 us (up to 250 us), and the
-#                          slowest of the four families two 40-minute hunts
-#                          side by side found above 50 us, against that
-#                          test and against its decisions by the cell met in
-#                          a conflict most recently (up to 320 us)
+#                          slowest of the six families two pairs of
+#                          40-minute hunts side by side found above 50 us,
+#                          against that test and against its decisions by
+#                          the cell met in a conflict most recently (up to
+#                          320 us)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
