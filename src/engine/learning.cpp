@@ -377,7 +377,7 @@ bool TLearner::Test(int cell, int digit, const std::uint8_t* hint, std::uint8_t 
             Learn();
             // The cells of the clause: what the conflict came down to.
             for (const int lit : FLearned)
-                FInConflict[lit / 18] = ++FConflicts;
+                FInConflict[kTables.cellOf[lit >> 1]] = ++FConflicts;
             ++sinceRestart;
             continue;
         }
