@@ -11,25 +11,22 @@
 #   solve-slowest.txt      the slowest grids the slow-grid searches have found
 #   solve-tail.txt         the slowest sparse grids with several completions
 #                          that the long searches (--sparse) found, one of
-#                          each family the climbs made, against the counter
-#                          as it was (up to a second then) and as it is (up
-#                          to a millisecond), six against the walk's test
-#                          that learns before it checked units (up to a
-#                          millisecond too), the slowest five of the
-#                          families the hunts against the older counter and
-#                          the final test found, four puzzle-like ones
-#                          (19-25 digits) the last hunts found against the
-#                          final test, and two more (20 and 26 digits) a
-#                          hunt against a variant of it with locked
-#                          candidates found, where one test of the walk
-#                          meets over 50 conflicts, and the slowest of the
-#                          nine families a 40-minute hunt against the final
-#                          test found above 50 us (up to 250 us), and the
-#                          slowest of the six families two pairs of
-#                          40-minute hunts side by side found above 50 us,
-#                          against that test and against its decisions by
-#                          the cell met in a conflict most recently (up to
-#                          320 us)
+#                          each family the climbs made, in the order found:
+#                          - against the counter as it was (up to a second
+#                            then) and as it is (up to a millisecond)
+#                          - six against the walk's test that learns, before
+#                            it checked units (up to a millisecond too)
+#                          - the slowest five of the hunts against the older
+#                            counter and the final test, four puzzle-like
+#                            ones (19-25 digits) against the final test, two
+#                            (20 and 26 digits) against a variant of it with
+#                            locked candidates
+#                          - the slowest of nine families a 40-minute hunt
+#                            against the final test found (up to 250 us)
+#                          - the slowest of six families two pairs of
+#                            40-minute hunts side by side found, against that
+#                            test and against its decisions by the cell met
+#                            in a conflict most recently (up to 320 us)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25
