@@ -111,7 +111,7 @@ TAnswer Count(TLadderGrid& g) {
 
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, g.witnesses, g.witnessCount, first))
+    if (!detail::FirstCompletionInOrder(g.cells, g.start, g.witnesses, g.witnessCount, first))
         return TAnswer::kNoCompletion;
     return Completed(g, first);
 }

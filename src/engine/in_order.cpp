@@ -174,10 +174,10 @@ TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], const TState& start
     return SearchInOrderPropagated(plain, start, maxPropagations, out);
 }
 
-bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
-                            int knownCount, std::uint8_t out[81]) {
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
+                            const std::uint8_t (*known)[81], int knownCount, std::uint8_t out[81]) {
     TLearner learner;
-    if (!learner.Load(grid)) return false;
+    learner.Load(start);
     constexpr int kMost = 4;
     std::uint8_t witnesses[kMost][81];
     int count = 0;

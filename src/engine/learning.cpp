@@ -4,6 +4,7 @@
 #include "learning.h"
 
 #include "cells.h"
+#include "counter.h"
 
 #include <algorithm>
 #include <bit>
@@ -73,8 +74,7 @@ constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
 
 } // namespace
 
-bool TLearner::Load(const std::uint8_t grid[81]) {
-    std::memset(FValue, -1, sizeof FValue);
+void TLearner::Load(const TState& start) {
     std::memset(FSeen, 0, sizeof FSeen);
     std::memset(FDigit, 0, sizeof FDigit);
     std::memset(FSatisfied, 0, sizeof FSatisfied);
@@ -96,14 +96,30 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     for (int c = 0; c < 81; ++c)
         FInConflict[c] = c;
     FConflicts = 81;
-    for (int i = 0; i < 81; ++i)
-        if (grid[i] >= 1 && grid[i] <= 9) {
-            const int lit = 2 * (9 * i + grid[i] - 1);
-            if (Value(lit) == 0) return !(FDead = true);
-            if (Value(lit) < 0) Assign(lit, kDecision);
+    // The counter's state after the givens is propagated further than the
+    // singles here would take them, and at level 0 no reason is ever asked
+    // for: its digits and candidates are the facts as they stand.
+    for (int cell = 0; cell < 81; ++cell) {
+        const int band = cell / 27, pos = cell % 27;
+        const bool filled = !(start.empty[band] >> pos & 1u);
+        const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
+        if (filled) FFilled[cell >> 6] |= bit;
+        for (int d = 0; d < 9; ++d) {
+            const int v = 9 * cell + d;
+            FLevelOf[v] = 0;
+            if (filled ? start.filled[d][band] >> pos & 1u : start.places[d][band] >> pos & 1u) {
+                FValue[v] = filled ? 1 : -1;
+                if (filled)
+                    for (int k = 0; k < 4; ++k)
+                        FSatisfied[kTables.unitOf[v][k]] = 1;
+                continue;
+            }
+            FValue[v] = 0;
+            for (int k = 0; k < 4; ++k)
+                FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
+            FNotFalse[d][cell >> 6] &= ~bit;
         }
-    FDead = Propagate().reason != kDecision;
-    return !FDead;
+    }
 }
 
 void TLearner::AddFact(int lit) {

@@ -34,11 +34,13 @@
 
 namespace engine::detail {
 
+struct TState;
+
 class TLearner {
   public:
-    // The grid's givens (81 cells, 0 empty) as facts; false when they already
-    // meet a dead end by singles (a repeated digit, say): then no test holds.
-    bool Load(const std::uint8_t grid[81]);
+    // A grid's state after its givens (Start's, which met no dead end) as
+    // the facts.
+    void Load(const TState& start);
 
     // Facts from here on: the cell holds the digit (a guess the walk made),
     // or does not.
