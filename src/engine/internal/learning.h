@@ -14,7 +14,10 @@
 // digit has a place in each row, column and box (324 constraints, each a mask
 // of the places still open); at most one is true in each, which a true
 // variable enforces directly on its cell's other digits and its peers' same
-// digit. Until a test meets two conflicts, decisions take the first cell
+// digit. Propagation also takes out locked candidates, as the counter does:
+// where a digit's places in a row, column or box all lie on one line (a box
+// meeting the row or column), the rest of that line cannot take it; the
+// constraint's places off the line are the reason. Until a test meets two conflicts, decisions take the first cell
 // with the fewest digits left and its lowest, much as SolveGrid does, so
 // that a completion found tends to hold the walk's own digits and leaves it
 // few tests to make. Then they take the cell met in a conflict most recently
@@ -56,13 +59,14 @@ class TLearner {
   private:
     // Literals: 2 * variable for "true", + 1 for "false". A variable's
     // reason: kDecision, a learned clause's offset in FClauses (>= 0), the
-    // true variable u that ruled it out (kByPeer - u), or the constraint c
-    // it was the last open place of (kByUnit - c).
-    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000;
+    // true variable u that ruled it out (kByPeer - u), the constraint c it
+    // was the last open place of (kByUnit - c), or constraint c's places
+    // all lying on line j (kByLock - (8 * c + j)).
+    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000, kByLock = -4000;
 
     struct TConflict {
         int reason = kDecision; // kDecision: none
-        int var = 0;            // with kByPeer: the other true variable
+        int var = 0;            // with kByPeer and kByLock: the true variable it rules out
     };
 
     void AddFact(int lit);
