@@ -65,7 +65,9 @@ constexpr TTables MakeTables() {
             if (!(m & ~(0x49 << j))) t.lineOf[1][m] = static_cast<std::int8_t>(3 + j);
         }
     }
-    const auto var = [](int row, int col, int d) { return static_cast<std::uint16_t>(9 * (9 * row + col) + d); };
+    const auto var = [](int row, int col, int d) {
+        return static_cast<std::uint16_t>(9 * (9 * row + col) + d);
+    };
     for (int c = 81; c < 324; ++c) {
         const int u = (c - 81) % 81 / 9, d = (c - 81) % 9;
         for (int j = 0; j < 3; ++j) {
@@ -365,7 +367,8 @@ int TLearner::Analyse(TConflict conflict) {
         } else if (reason > kByUnit) {
             visit(kByPeer - reason);
         } else if (reason <= kByLock) { // the constraint's places off the line
-            const int c = (kByLock - reason) / 8, off = ~kTables.lockMask[c][(kByLock - reason) % 8];
+            const int c = (kByLock - reason) / 8,
+                      off = ~kTables.lockMask[c][(kByLock - reason) % 8];
             for (int b = 0; b < 9; ++b)
                 if (off >> b & 1) visit(kTables.member[c][b]);
         } else {

@@ -17,10 +17,12 @@
 // digit. Propagation also takes out locked candidates, as the counter does:
 // where a digit's places in a row, column or box all lie on one line (a box
 // meeting the row or column), the rest of that line cannot take it; the
-// constraint's places off the line are the reason. Until a test meets two conflicts, decisions take the first cell
-// with the fewest digits left and its lowest, much as SolveGrid does, so
-// that a completion found tends to hold the walk's own digits and leaves it
-// few tests to make. Then they take the cell met in a conflict most recently
+// constraint's places off the line are the reason.
+//
+// Until a test meets two conflicts, decisions take the first cell with the
+// fewest digits left and its lowest, much as SolveGrid does, so that a
+// completion found tends to hold the walk's own digits and leaves it few
+// tests to make. Then they take the cell met in a conflict most recently
 // (before any, the last cell) and try the digit it had in the hint, a
 // completion found before, so that a test that holds mostly repairs that
 // completion, else its highest, away from the lowest digits the start tried.
