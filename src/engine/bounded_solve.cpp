@@ -152,8 +152,8 @@ constexpr TStage kLadder[detail::kStages] = {
     {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (2 of the
-    // slowest, 1 puzzle less a given, all of the tail set: 27 us a grid
-    // there, 43 us at worst).
+    // slowest, 1 puzzle less a given, all of the tail set: 29 us a grid
+    // there, 147 us at worst).
     {"walk", Walk},
 };
 
