@@ -27,6 +27,10 @@
 #                            40-minute hunts side by side found, against that
 #                            test and against its decisions by the cell met
 #                            in a conflict most recently (up to 320 us)
+#                          - the slowest of a 40-minute hunt against the test
+#                            with locked candidates, and of a pair side by
+#                            side, against the test before them (up to
+#                            500 us) and after
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25

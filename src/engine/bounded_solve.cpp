@@ -111,14 +111,14 @@ TAnswer Count(TLadderGrid& g) {
 
 TAnswer Walk(TLadderGrid& g) {
     std::uint8_t first[81];
-    if (!detail::FirstCompletionInOrder(g.cells, g.witnesses, g.witnessCount, first))
+    if (!detail::FirstCompletionInOrder(g.cells, g.start, g.witnesses, g.witnessCount, first))
         return TAnswer::kNoCompletion;
     return Completed(g, first);
 }
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest, the 64 of the tail) and on 5,000
+// a given, 2,000 sparse, the 18 slowest, the 68 of the tail) and on 5,000
 // seeded grids and 2,000 qqwing expert puzzles; and its gain, how much
 // slower the set that needs it most gets without it (mean in-process time
 // per grid; engine-solve-times --stages measures both). The start and the
@@ -135,25 +135,25 @@ constexpr TStage kLadder[detail::kStages] = {
     {"start", FromStart},
     // SolveGrid's order without exact tests, 60 guesses, not on puzzle-like
     // grids: 100 % of the seeded grids, 43 % of the sparse ones. Without it
-    // the seeded grids take 67 % longer, the sparse set 48 %.
+    // the seeded grids take 68 % longer, the sparse set 46 %.
     {"plain search", PlainSearch},
     // SolveGrid's order, a guess's branch entered only where the counter's
     // propagation meets no dead end, 40 propagations: the other minimal
     // puzzles, 100 % of those less a given and all but 5 expert puzzles, 26 % of
     // the sparse grids, 13 of the 18 slowest. Without it: puzzles less a
-    // given +226 %, sparse +64 %, the slowest +76 %.
+    // given +184 %, sparse +67 %, the slowest +92 %.
     {"pruned search", PrunedSearch},
     // The count up to two, 8 guesses, on puzzle-like grids: one completion
     // is the answer, none leaves the grid, two are the walk's first
     // witnesses. Few grids get here (1 of the slowest, 1 minimal puzzle, 5
     // expert puzzles), but they are where the walk would spend longest:
-    // without it the slowest set takes 4 % longer and the worst expert
-    // puzzle 30 us instead of 10.
+    // without it the slowest set takes 2 % longer and the worst expert
+    // puzzle 23 us instead of 10.
     {"count", Count},
     // SolveGrid's order with an exact test, one that learns, before each
     // guess below a known completion's digit: whatever is left (2 of the
-    // slowest, 1 puzzle less a given, all of the tail set: 36 us a grid
-    // there, 174 us at worst).
+    // slowest, 1 puzzle less a given, all of the tail set: 29 us a grid
+    // there, 147 us at worst).
     {"walk", Walk},
 };
 

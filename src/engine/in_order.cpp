@@ -174,15 +174,19 @@ TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], const TState& start
     return SearchInOrderPropagated(plain, start, maxPropagations, out);
 }
 
-bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
-                            int knownCount, std::uint8_t out[81]) {
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
+                            const std::uint8_t (*known)[81], int knownCount, std::uint8_t out[81]) {
     TLearner learner;
-    if (!learner.Load(grid)) return false;
+    learner.Load(start);
     constexpr int kMost = 4;
     std::uint8_t witnesses[kMost][81];
     int count = 0;
     for (; count < knownCount && count < kMost; ++count)
         std::memcpy(witnesses[count], known[count], 81);
+
+    // The walk's guesses, told to the learner only when it next tests: the
+    // guesses after the last test would be propagated for nothing.
+    int untold[81], told = 0, guesses = 0;
 
     TPlainGrid plain(grid);
     for (;;) {
@@ -209,6 +213,8 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*kn
             // first is found): the exact test, from the latest completion
             // known. Where it fails the digit is ruled out for the rest of
             // the walk.
+            for (; told < guesses; ++told)
+                learner.Require(untold[told] / 10, untold[told] % 10);
             std::uint8_t found[81];
             if (learner.Test(cell, digit, count ? witnesses[count - 1] : nullptr, found)) {
                 std::memcpy(witnesses[count < kMost ? count++ : kMost - 1], found, 81);
@@ -227,7 +233,7 @@ bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*kn
             }
         count = kept;
         plain.Place(cell, chosen);
-        learner.Require(cell, chosen);
+        untold[guesses++] = 10 * cell + chosen;
     }
 }
 

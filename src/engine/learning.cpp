@@ -4,6 +4,7 @@
 #include "learning.h"
 
 #include "cells.h"
+#include "counter.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +25,16 @@ struct TTables {
     std::uint16_t member[324][9];           // a constraint's variables by bit
     std::uint64_t peers[81][2];             // each cell's peers as bits of two words
     std::uint32_t unitsOf[81];              // bit row, 9 + column, 18 + box
+    // Locked candidates. A row's or column's places (bits) fall in three
+    // boxes of three, a box's in three rows and three columns: lineOf[0]
+    // for rows and columns, [1] for boxes, the line of those that holds all
+    // of a mask of two places or more, else -1. lockMask: line j's bits of
+    // constraint c; lockTarget: the same digit's six places that the line
+    // shares with no place of c (the rest of the box, or of the row or
+    // column), which a digit confined to the line cannot take.
+    std::int8_t lineOf[2][512];
+    std::uint16_t lockMask[324][6];
+    std::uint16_t lockTarget[324][6][6];
 };
 
 constexpr TTables MakeTables() {
@@ -45,6 +56,43 @@ constexpr TTables MakeTables() {
             for (int j = 0; j < 81; ++j)
                 if (j != cell && (j / 9 == row || j % 9 == col || (j / 27 * 3 + j % 9 / 3) == box))
                     t.peers[cell][j >> 6] |= std::uint64_t{1} << (j & 63);
+    }
+    for (int m = 0; m < 512; ++m) {
+        t.lineOf[0][m] = t.lineOf[1][m] = -1;
+        if (!(m & (m - 1))) continue;
+        for (int j = 0; j < 3; ++j) {
+            if (!(m & ~(7 << 3 * j))) t.lineOf[0][m] = t.lineOf[1][m] = static_cast<std::int8_t>(j);
+            if (!(m & ~(0x49 << j))) t.lineOf[1][m] = static_cast<std::int8_t>(3 + j);
+        }
+    }
+    const auto var = [](int row, int col, int d) {
+        return static_cast<std::uint16_t>(9 * (9 * row + col) + d);
+    };
+    for (int c = 81; c < 324; ++c) {
+        const int u = (c - 81) % 81 / 9, d = (c - 81) % 9;
+        for (int j = 0; j < 3; ++j) {
+            int n = 0;
+            if (c < 162) { // row u, its places in box j of the band
+                t.lockMask[c][j] = static_cast<std::uint16_t>(7u << 3 * j);
+                for (int r = u / 3 * 3; r < u / 3 * 3 + 3; ++r)
+                    for (int col = 3 * j; col < 3 * j + 3; ++col)
+                        if (r != u) t.lockTarget[c][j][n++] = var(r, col, d);
+            } else if (c < 243) { // column u, its places in box j of the stack
+                t.lockMask[c][j] = static_cast<std::uint16_t>(7u << 3 * j);
+                for (int r = 3 * j; r < 3 * j + 3; ++r)
+                    for (int col = u / 3 * 3; col < u / 3 * 3 + 3; ++col)
+                        if (col != u) t.lockTarget[c][j][n++] = var(r, col, d);
+            } else { // box u, its row j and its column j
+                t.lockMask[c][j] = static_cast<std::uint16_t>(7u << 3 * j);
+                t.lockMask[c][3 + j] = static_cast<std::uint16_t>(0x49u << j);
+                const int row = u / 3 * 3 + j, col = u % 3 * 3 + j;
+                for (int k = 0; k < 9; ++k)
+                    if (k / 3 != u % 3) t.lockTarget[c][j][n++] = var(row, k, d);
+                n = 0;
+                for (int k = 0; k < 9; ++k)
+                    if (k / 3 != u / 3) t.lockTarget[c][3 + j][n++] = var(k, col, d);
+            }
+        }
     }
     return t;
 }
@@ -73,8 +121,7 @@ constexpr std::size_t kMostClauseWords = std::size_t{1} << 20;
 
 } // namespace
 
-bool TLearner::Load(const std::uint8_t grid[81]) {
-    std::memset(FValue, -1, sizeof FValue);
+void TLearner::Load(const TState& start) {
     std::memset(FSeen, 0, sizeof FSeen);
     std::memset(FDigit, 0, sizeof FDigit);
     std::memset(FSatisfied, 0, sizeof FSatisfied);
@@ -96,14 +143,30 @@ bool TLearner::Load(const std::uint8_t grid[81]) {
     for (int c = 0; c < 81; ++c)
         FInConflict[c] = c;
     FConflicts = 81;
-    for (int i = 0; i < 81; ++i)
-        if (grid[i] >= 1 && grid[i] <= 9) {
-            const int lit = 2 * (9 * i + grid[i] - 1);
-            if (Value(lit) == 0) return !(FDead = true);
-            if (Value(lit) < 0) Assign(lit, kDecision);
+    // The counter's state after the givens is propagated further than the
+    // singles here would take them, and at level 0 no reason is ever asked
+    // for: its digits and candidates are the facts as they stand.
+    for (int cell = 0; cell < 81; ++cell) {
+        const int band = cell / 27, pos = cell % 27;
+        const bool filled = !(start.empty[band] >> pos & 1u);
+        const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
+        if (filled) FFilled[cell >> 6] |= bit;
+        for (int d = 0; d < 9; ++d) {
+            const int v = 9 * cell + d;
+            FLevelOf[v] = 0;
+            if (filled ? start.filled[d][band] >> pos & 1u : start.places[d][band] >> pos & 1u) {
+                FValue[v] = filled ? 1 : -1;
+                if (filled)
+                    for (int k = 0; k < 4; ++k)
+                        FSatisfied[kTables.unitOf[v][k]] = 1;
+                continue;
+            }
+            FValue[v] = 0;
+            for (int k = 0; k < 4; ++k)
+                FOpen[kTables.unitOf[v][k]] &= static_cast<std::uint16_t>(~kTables.bitIn[v][k]);
+            FNotFalse[d][cell >> 6] &= ~bit;
         }
-    FDead = Propagate().reason != kDecision;
-    return !FDead;
+    }
 }
 
 void TLearner::AddFact(int lit) {
@@ -182,6 +245,20 @@ TLearner::TConflict TLearner::Propagate() {
                 if (!(open & (open - 1))) {
                     const int u = kTables.member[c][std::countr_zero(open)];
                     if (FValue[u] < 0) Assign(2 * u, kByUnit - c);
+                    continue;
+                }
+                // A digit's places in a row, column or box that have just
+                // come to lie on one line: the rest of that line cannot take
+                // the digit. Sparse grids' dead ends are full of these, which
+                // clauses would learn only one conflict at a time.
+                if (k == 0) continue;
+                const int kind = k == 3, j = kTables.lineOf[kind][open];
+                if (j < 0 || kTables.lineOf[kind][open | kTables.bitIn[v][k]] == j) continue;
+                const int reason = kByLock - (8 * c + j);
+                for (const std::uint16_t r : kTables.lockTarget[c][j]) {
+                    if (FValue[r] == 0) continue;
+                    if (FValue[r] == 1) return {reason, r};
+                    Assign(2 * r + 1, reason);
                 }
             }
         }
@@ -289,13 +366,19 @@ int TLearner::Analyse(TConflict conflict) {
                 if (clause[3 + k] >> 1 != skip) visit(clause[3 + k] >> 1);
         } else if (reason > kByUnit) {
             visit(kByPeer - reason);
+        } else if (reason <= kByLock) { // the constraint's places off the line
+            const int c = (kByLock - reason) / 8,
+                      off = ~kTables.lockMask[c][(kByLock - reason) % 8];
+            for (int b = 0; b < 9; ++b)
+                if (off >> b & 1) visit(kTables.member[c][b]);
         } else {
             for (const std::uint16_t x : kTables.member[kByUnit - reason])
                 if (x != skip) visit(x);
         }
     };
     visitReason(conflict.reason, -1);
-    if (conflict.reason <= kByPeer && conflict.reason > kByUnit) visit(conflict.var);
+    if ((conflict.reason <= kByPeer && conflict.reason > kByUnit) || conflict.reason <= kByLock)
+        visit(conflict.var);
 
     int p = 0;
     for (int i = FTrailSize - 1;; --i) {

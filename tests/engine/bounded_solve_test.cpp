@@ -158,6 +158,12 @@ TEST(SolveGridBounded, SparseGridsThatSolveGridSearchesForLong) {
          "891467235467235198523891467635749821214683579978512346782356914156924783349178652"},
         {"............31....418........6...91....8..5........7....5....2.....95.......2....",
          "973248156562319478418756239786532914249871563351964782195483627827695341634127895"},
+        // The slowest of two more hunts side by side, against the walk's
+        // test before it took out locked candidates (0.5 ms there) and
+        // after, where the walk's tests that hold meet tens of conflicts
+        // even from a completion known.
+        {"..3..79.....2........53.64...9.....2............8.....6............76..5......7.6",
+         "583467921467219583192538647859641372314725869726893154671352498948176235235984716"},
     };
     for (const auto& tc : cases) {
         engine::TGrid g = Grid(tc.grid);

@@ -82,7 +82,8 @@ TEST(SearchInOrder, AllGiveSolveGridsAnswer) {
         const int knownCount =
             CountCompletions(start, known[0], known[1]) == TCompletionCount::kMany ? 2 : 0;
         for (const int k : {0, knownCount}) {
-            ASSERT_EQ(engine::detail::FirstCompletionInOrder(cells, known, k, out), stats.solved);
+            ASSERT_EQ(engine::detail::FirstCompletionInOrder(cells, start, known, k, out),
+                      stats.solved);
             if (stats.solved) {
                 ASSERT_EQ(Text(FromCells(out)), Text(plain));
             }

@@ -86,7 +86,9 @@ TEST(Learner, AgreesWithTheCounterOnHardStates) {
         const std::uint8_t* const hints[] = {nullptr, solved};
         for (const std::uint8_t* hint : hints) {
             TLearner learner;
-            const bool loaded = learner.Load(cells);
+            engine::detail::TState start;
+            const bool loaded = engine::detail::Start(cells, start);
+            if (loaded) learner.Load(start);
             if (any) {
                 ASSERT_TRUE(loaded);
             }
@@ -125,7 +127,9 @@ TEST(Learner, FactsAndTestsOverOneGridAgreeWithTheCounter) {
         std::uint8_t facts[81], out[81], hint[81];
         ToCells(grid, facts);
         TLearner learner;
-        if (!learner.Load(facts)) continue;
+        engine::detail::TState start;
+        if (!engine::detail::Start(facts, start)) continue;
+        learner.Load(start);
         bool haveHint = false;
         for (int step = 0; step < 40; ++step) {
             std::vector<int> empty;

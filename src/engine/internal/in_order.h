@@ -34,13 +34,12 @@ TInOrder FirstInOrderPropagated(const std::uint8_t grid[81], const TState& start
 
 // The walk: the same search without ever going back, as a guess whose branch
 // holds no completion is never entered. An exact test that learns decides
-// that (learning.h: one for the whole walk, each guess made a fact for it),
-// unless one of the completions known so far (at first the `knownCount` in
-// known, up to four; with none, the first test that holds gives one) shows
-// there is one. True
-// with the completion in out; false when the grid has none (out is not
-// written).
-bool FirstCompletionInOrder(const std::uint8_t grid[81], const std::uint8_t (*known)[81],
-                            int knownCount, std::uint8_t out[81]);
+// that (learning.h: one for the whole walk, from start, Start's state of
+// grid, each guess made a fact for it), unless one of the completions known
+// so far (at first the `knownCount` in known, up to four; with none, the
+// first test that holds gives one) shows there is one. True with the
+// completion in out; false when the grid has none (out is not written).
+bool FirstCompletionInOrder(const std::uint8_t grid[81], const TState& start,
+                            const std::uint8_t (*known)[81], int knownCount, std::uint8_t out[81]);
 
 } // namespace engine::detail

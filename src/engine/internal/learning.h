@@ -14,10 +14,15 @@
 // digit has a place in each row, column and box (324 constraints, each a mask
 // of the places still open); at most one is true in each, which a true
 // variable enforces directly on its cell's other digits and its peers' same
-// digit. Until a test meets two conflicts, decisions take the first cell
-// with the fewest digits left and its lowest, much as SolveGrid does, so
-// that a completion found tends to hold the walk's own digits and leaves it
-// few tests to make. Then they take the cell met in a conflict most recently
+// digit. Propagation also takes out locked candidates, as the counter does:
+// where a digit's places in a row, column or box all lie on one line (a box
+// meeting the row or column), the rest of that line cannot take it; the
+// constraint's places off the line are the reason.
+//
+// Until a test meets two conflicts, decisions take the first cell with the
+// fewest digits left and its lowest, much as SolveGrid does, so that a
+// completion found tends to hold the walk's own digits and leaves it few
+// tests to make. Then they take the cell met in a conflict most recently
 // (before any, the last cell) and try the digit it had in the hint, a
 // completion found before, so that a test that holds mostly repairs that
 // completion, else its highest, away from the lowest digits the start tried.
@@ -34,11 +39,13 @@
 
 namespace engine::detail {
 
+struct TState;
+
 class TLearner {
   public:
-    // The grid's givens (81 cells, 0 empty) as facts; false when they already
-    // meet a dead end by singles (a repeated digit, say): then no test holds.
-    bool Load(const std::uint8_t grid[81]);
+    // A grid's state after its givens (Start's, which met no dead end) as
+    // the facts.
+    void Load(const TState& start);
 
     // Facts from here on: the cell holds the digit (a guess the walk made),
     // or does not.
@@ -54,13 +61,14 @@ class TLearner {
   private:
     // Literals: 2 * variable for "true", + 1 for "false". A variable's
     // reason: kDecision, a learned clause's offset in FClauses (>= 0), the
-    // true variable u that ruled it out (kByPeer - u), or the constraint c
-    // it was the last open place of (kByUnit - c).
-    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000;
+    // true variable u that ruled it out (kByPeer - u), the constraint c it
+    // was the last open place of (kByUnit - c), or constraint c's places
+    // all lying on line j (kByLock - (8 * c + j)).
+    static constexpr int kDecision = -1, kByPeer = -2, kByUnit = -1000, kByLock = -4000;
 
     struct TConflict {
         int reason = kDecision; // kDecision: none
-        int var = 0;            // with kByPeer: the other true variable
+        int var = 0;            // with kByPeer and kByLock: the true variable it rules out
     };
 
     void AddFact(int lit);
