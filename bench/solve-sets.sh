@@ -31,6 +31,8 @@
 #                            with locked candidates, and of a pair side by
 #                            side, against the test before them (up to
 #                            500 us) and after
+#                          - the slowest two families of a 30-minute hunt
+#                            against the test as it is now (up to 150 us)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25

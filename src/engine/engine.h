@@ -104,7 +104,7 @@ void SolveGrid(TGrid& grid);
 // SolveGrid's order with an exact test before every guess, one that learns
 // from each dead end (internal/learning.h). None of them can change the
 // first completion SolveGrid reaches. A few microseconds on real puzzles and
-// seeded grids; tens of microseconds, up to about a seventh of a
+// seeded grids; tens of microseconds, up to about a sixth of a
 // millisecond, on the slowest sparse grids with several completions that
 // searches have found (bench/data/solve-tail.txt).
 // A grid whose digits repeat has no completion but no such bound either: it
