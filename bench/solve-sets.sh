@@ -33,6 +33,8 @@
 #                            500 us) and after
 #                          - the slowest two families of a 30-minute hunt
 #                            against the test as it is now (up to 150 us)
+#                          - the slowest three of a 60-minute hunt of 14
+#                            processes against the same (up to 60 us)
 # plus fresh qqwing expert puzzles when a count is given. The first three are
 # made again, the same, by
 #   engine-make-sets minimal --count 2000 --seed 25

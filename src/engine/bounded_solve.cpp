@@ -118,7 +118,7 @@ TAnswer Walk(TLadderGrid& g) {
 
 // The ladder, cheapest first. Beside each stage: its share, the grids it
 // answered, on the saved sets (bench/data: 2,000 minimal puzzles, 2,000 less
-// a given, 2,000 sparse, the 18 slowest, the 70 of the tail) and on 5,000
+// a given, 2,000 sparse, the 18 slowest, the 73 of the tail) and on 5,000
 // seeded grids and 2,000 qqwing expert puzzles; and its gain, how much
 // slower the set that needs it most gets without it (mean in-process time
 // per grid; engine-solve-times --stages measures both). The start and the
